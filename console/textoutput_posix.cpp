@@ -1,0 +1,38 @@
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <unistd.h>
+
+#include "textoutput.hpp"
+
+namespace {
+
+bool localeisutf8()
+{
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const char* codeset = nl_langinfo(CODESET);
+        utf8 = codeset != nullptr &&
+               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    }
+    // Nothing else in the program depends on the locale: leave it as it was.
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return utf8;
+}
+
+} // namespace
+
+bool standardoutputisconsole()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+void writenonresident(std::ostream& out, bool outisconsole)
+{
+    const char* registeredsign = outisconsole && localeisutf8() ? "\xC2\xAE" : "\xAE";
+    out << " non-resident applicom" << registeredsign << " communication software ";
+    out.flush();
+}

@@ -1,0 +1,207 @@
+// The simulated applicom library: the four functions over one simulated
+// module, controlled by environment variables that initbus reads.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fieldbus/applicom.hpp"
+#include "module.hpp"
+
+namespace {
+
+constexpr uint8_t defaultinputs[2] = {0x5A, 0xC3};
+
+// Statuses forced on successive calls of one function; the last one holds
+// for every call after it. Empty: the module answers for itself.
+struct StatusSequence {
+    std::vector<int16_t> statuses;
+    size_t calls = 0;
+};
+
+struct Simulation {
+    sim::Module module{{defaultinputs[0], defaultinputs[1]}, 0};
+    bool open = false;
+    StatusSequence initbusstatus;
+    StatusSequence exitbusstatus;
+    StatusSequence readstatus;
+    StatusSequence writestatus;
+    std::string logpath;
+};
+
+Simulation simulation;
+
+void warn(const char* variable, const char* value)
+{
+    std::fprintf(stderr, "libapplicom (simulated): ignoring %s=%s\n", variable, value);
+}
+
+// Parses a comma-separated list of integers, decimal or 0x-prefixed hexadecimal.
+bool parselist(const char* text, std::vector<int32_t>& numbers)
+{
+    numbers.clear();
+    const char* cursor = text;
+    for (;;) {
+        char* end = nullptr;
+        errno = 0;
+        const int64_t number = std::strtoll(cursor, &end, 0);
+        if (end == cursor || errno != 0 || number < INT32_MIN || number > INT32_MAX) {
+            return false;
+        }
+        numbers.push_back(static_cast<int32_t>(number));
+        while (*end == ' ') {
+            ++end;
+        }
+        if (*end == '\0') {
+            return true;
+        }
+        if (*end != ',') {
+            return false;
+        }
+        cursor = end + 1;
+    }
+}
+
+StatusSequence statusesfrom(const char* variable)
+{
+    StatusSequence sequence;
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') {
+        return sequence;
+    }
+    std::vector<int32_t> numbers;
+    if (!parselist(value, numbers)) {
+        warn(variable, value);
+        return sequence;
+    }
+    for (const int32_t number : numbers) {
+        if (number < INT16_MIN || number > INT16_MAX) {
+            warn(variable, value);
+            return StatusSequence{};
+        }
+        sequence.statuses.push_back(static_cast<int16_t>(number));
+    }
+    return sequence;
+}
+
+void loadinputs(sim::Module& module)
+{
+    module.inputs[0] = defaultinputs[0];
+    module.inputs[1] = defaultinputs[1];
+    const char* value = std::getenv("RIOSIM_INPUTS");
+    if (value == nullptr || *value == '\0') {
+        return;
+    }
+    std::vector<int32_t> numbers;
+    if (!parselist(value, numbers) || numbers.size() != 2 || numbers[0] < 0 || numbers[0] > 255 ||
+        numbers[1] < 0 || numbers[1] > 255) {
+        warn("RIOSIM_INPUTS", value);
+        return;
+    }
+    module.inputs[0] = static_cast<uint8_t>(numbers[0]);
+    module.inputs[1] = static_cast<uint8_t>(numbers[1]);
+}
+
+// The forced status of this call, or 0 when the module is to answer.
+int16_t nextforced(StatusSequence& sequence)
+{
+    if (sequence.statuses.empty()) {
+        return 0;
+    }
+    const size_t index =
+        sequence.calls < sequence.statuses.size() ? sequence.calls : sequence.statuses.size() - 1;
+    ++sequence.calls;
+    return sequence.statuses[index];
+}
+
+void log(const std::string& line)
+{
+    if (simulation.logpath.empty()) {
+        return;
+    }
+    std::FILE* file = std::fopen(simulation.logpath.c_str(), "ab");
+    if (file == nullptr) {
+        return;
+    }
+    std::fputs(line.c_str(), file);
+    std::fputc('\n', file);
+    std::fclose(file);
+}
+
+std::string hex(uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+std::string describerequest(const char* function, const int16_t* channel, const int16_t* equipment,
+                            const int16_t* count, const int32_t* address, const int8_t* buffer,
+                            const int16_t* status)
+{
+    return std::string(function) + " channel=" + std::to_string(*channel) +
+           " equipment=" + std::to_string(*equipment) + " count=" + std::to_string(*count) +
+           " address=" + std::to_string(*address) + " buffer=" +
+           hex(static_cast<uint8_t>(buffer[0]), 2) + "," + hex(static_cast<uint8_t>(buffer[1]), 2) +
+           " status=" + std::to_string(*status);
+}
+
+} // namespace
+
+extern "C" {
+
+void initbus(int16_t* status)
+{
+    const char* logpath = std::getenv("RIOSIM_LOG");
+    simulation.logpath = logpath != nullptr ? logpath : "";
+    simulation.initbusstatus = statusesfrom("RIOSIM_INITBUS_STATUS");
+    simulation.exitbusstatus = statusesfrom("RIOSIM_EXITBUS_STATUS");
+    simulation.readstatus = statusesfrom("RIOSIM_READ_STATUS");
+    simulation.writestatus = statusesfrom("RIOSIM_WRITE_STATUS");
+    loadinputs(simulation.module);
+    simulation.module.outputs = 0;
+
+    *status = nextforced(simulation.initbusstatus);
+    simulation.open = *status == 0;
+    log("initbus status=" + std::to_string(*status));
+}
+
+void exitbus(int16_t* status)
+{
+    const int16_t forced = nextforced(simulation.exitbusstatus);
+    *status = forced != 0 ? forced : simulation.open ? sim::statusok : sim::statusnotopen;
+    simulation.open = false;
+    log("exitbus status=" + std::to_string(*status));
+}
+
+void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
+                   int8_t* buffer, int16_t* status)
+{
+    const int16_t forced = nextforced(simulation.readstatus);
+    if (forced != 0) {
+        *status = forced;
+    } else if (!simulation.open) {
+        *status = sim::statusnotopen;
+    } else {
+        *status = sim::readinputs(simulation.module, *equipment, *count, *address, buffer);
+    }
+    log(describerequest("readpackibyte", channel, equipment, count, address, buffer, status));
+}
+
+void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
+                    int8_t* buffer, int16_t* status)
+{
+    const int16_t forced = nextforced(simulation.writestatus);
+    if (forced != 0) {
+        *status = forced;
+    } else if (!simulation.open) {
+        *status = sim::statusnotopen;
+    } else {
+        *status = sim::writeoutputs(simulation.module, *equipment, *count, *address, buffer);
+    }
+    log(describerequest("writepackqbyte", channel, equipment, count, address, buffer, status) +
+        " outputs=" + hex(simulation.module.outputs, 4));
+}
+
+} // extern "C"
