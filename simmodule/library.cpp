@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fieldbus/applicom.hpp"
@@ -28,6 +30,8 @@ struct Simulation {
     StatusSequence readstatus;
     StatusSequence writestatus;
     std::string logpath;
+    // How long each read and write takes, as on a slow bus.
+    int32_t delayms = 0;
 };
 
 Simulation simulation;
@@ -103,6 +107,27 @@ void loadinputs(sim::Module& module)
     module.inputs[1] = static_cast<uint8_t>(numbers[1]);
 }
 
+int32_t delayfrom(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') {
+        return 0;
+    }
+    std::vector<int32_t> numbers;
+    if (!parselist(value, numbers) || numbers.size() != 1 || numbers[0] < 0) {
+        warn(variable, value);
+        return 0;
+    }
+    return numbers[0];
+}
+
+void waitforbus()
+{
+    if (simulation.delayms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(simulation.delayms));
+    }
+}
+
 // The forced status of this call, or 0 when the module is to answer.
 int16_t nextforced(StatusSequence& sequence)
 {
@@ -160,6 +185,7 @@ void initbus(int16_t* status)
     simulation.readstatus = statusesfrom("RIOSIM_READ_STATUS");
     simulation.writestatus = statusesfrom("RIOSIM_WRITE_STATUS");
     loadinputs(simulation.module);
+    simulation.delayms = delayfrom("RIOSIM_DELAY_MS");
     simulation.module.outputs = 0;
 
     *status = nextforced(simulation.initbusstatus);
@@ -178,6 +204,7 @@ void exitbus(int16_t* status)
 void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
                    int8_t* buffer, int16_t* status)
 {
+    waitforbus();
     const int16_t forced = nextforced(simulation.readstatus);
     if (forced != 0) {
         *status = forced;
@@ -192,6 +219,7 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
 void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
                     int8_t* buffer, int16_t* status)
 {
+    waitforbus();
     const int16_t forced = nextforced(simulation.writestatus);
     if (forced != 0) {
         *status = forced;

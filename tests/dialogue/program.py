@@ -1,0 +1,73 @@
+"""Runs rioconsole, Linux or Windows build, in a scratch folder of its own
+with the simulated library (or none) where the program looks for it."""
+
+import os
+import shutil
+import subprocess
+
+
+class Program:
+    def __init__(self, args):
+        self.program = os.path.abspath(args.program)
+        self.emulator = [e for e in (args.emulator or "").split(";") if e]
+        self.windows = self.program.lower().endswith(".exe")
+        self.libraries = {"sim": args.library, "incomplete": args.incomplete_library,
+                          "missing": None}
+
+    def library_name(self):
+        return "APPLICOM.dll" if self.windows else "libapplicom.so"
+
+    def host_path(self, path):
+        """A path as the program sees it: Wine maps the Unix root to drive Z:."""
+        return "Z:" + path.replace("/", "\\") if self.windows else path
+
+    def environment(self, settings):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("RIOSIM_") and k not in ("LD_LIBRARY_PATH", "WINEPATH")}
+        env.setdefault("WINEDEBUG", "-all")
+        env.update(settings)
+        return env
+
+    def prepare(self, folder, library):
+        """Places the program and the chosen library; returns the command to run."""
+        library_file = self.libraries[library]
+        if self.windows:
+            # A copy of the .exe with the library beside it, where a linked import finds it.
+            app = os.path.join(folder, "app")
+            os.makedirs(app)
+            program = os.path.join(app, os.path.basename(self.program))
+            shutil.copy(self.program, program)
+            if library_file:
+                shutil.copy(library_file, os.path.join(app, self.library_name()))
+            return self.emulator + [program], {}
+        if library == "sim":
+            return self.emulator + [self.program], {}
+        # A copy of the program whose RUNPATH leads nowhere; LD_LIBRARY_PATH may add a library.
+        bin_dir = os.path.join(folder, "bin")
+        os.makedirs(bin_dir)
+        program = os.path.join(bin_dir, os.path.basename(self.program))
+        shutil.copy(self.program, program)
+        extra = {}
+        if library_file:
+            lib_dir = os.path.join(folder, "lib")
+            os.makedirs(lib_dir)
+            shutil.copy(library_file, os.path.join(lib_dir, self.library_name()))
+            extra["LD_LIBRARY_PATH"] = lib_dir
+        return self.emulator + [program], extra
+
+    def expected_output(self, text):
+        # Text-mode standard output on Windows writes CR LF for each line break.
+        return text.replace(b"\n", b"\r\n") if self.windows else text
+
+    def run(self, folder, stdin, settings=None, library="sim", timeout=60):
+        command, extra = self.prepare(folder, library)
+        env = self.environment(dict(settings or {}, **extra))
+        return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=env, cwd=folder, timeout=timeout)
+
+
+def add_arguments(parser):
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--library", required=True, help="the simulated library")
+    parser.add_argument("--incomplete-library", required=True)
+    parser.add_argument("--emulator", default="", help="CMake list that runs the program")
