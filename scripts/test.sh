@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Linux program, the same under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the Windows program under Wine.
+# Installs what is missing with apt-get first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake make g++ libgtest-dev python3 g++-mingw-w64-x86-64-posix wine wine64)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+export WINEDEBUG=-all
+if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
+  echo "Creating the Wine prefix"
+  wineboot --init
+fi
+# One Wine server for all the Windows runs, rather than one started per run.
+wineserver -p 60
+
+for preset in default debug windows; do
+  echo "=== $preset"
+  cmake --workflow --preset "$preset"
+done

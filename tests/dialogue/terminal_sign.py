@@ -1,0 +1,77 @@
+"""The registered sign of the start-up message as a terminal shows it: in
+the terminal's UTF-8 form when the locale says UTF-8, as the single byte
+0xAE otherwise and on a pipe."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program import Program, add_arguments  # noqa: E402
+
+UTF8 = b"applicom\xc2\xae communication"
+SINGLE_BYTE = b"applicom\xae communication"
+
+# (name, locale, on a terminal, expected text)
+POSIX_CASES = [
+    ("UTF-8 terminal", "C.UTF-8", True, UTF8),
+    ("terminal in the C locale", "C", True, SINGLE_BYTE),
+    ("pipe in a UTF-8 locale", "C.UTF-8", False, SINGLE_BYTE),
+]
+WINDOWS_CASES = [
+    ("console", "C.UTF-8", True, UTF8),
+    ("pipe", "C.UTF-8", False, SINGLE_BYTE),
+]
+
+
+def read_all(fd):
+    data = b""
+    while True:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # the terminal's other end has closed
+            return data
+        if not chunk:
+            return data
+        data += chunk
+
+
+def run(program, folder, locale, terminal):
+    command, extra = program.prepare(folder, "sim")
+    env = program.environment(dict(extra, RIOSIM_INITBUS_STATUS="1", LC_ALL=locale))
+    if not terminal:
+        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              env=env, cwd=folder, timeout=60).stdout
+    main_end, terminal_end = os.openpty()
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=terminal_end,
+                               stderr=subprocess.DEVNULL, env=env, cwd=folder)
+    os.close(terminal_end)
+    output = read_all(main_end)
+    os.close(main_end)
+    process.wait(timeout=60)
+    return output
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    add_arguments(parser)
+    program = Program(parser.parse_args())
+    passed = failed = 0
+    for name, locale, terminal, expected in WINDOWS_CASES if program.windows else POSIX_CASES:
+        with tempfile.TemporaryDirectory() as folder:
+            output = run(program, folder, locale, terminal)
+        if expected in output:
+            passed += 1
+            print("ok   %s" % name)
+        else:
+            failed += 1
+            print("FAIL %s: %r" % (name, output))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

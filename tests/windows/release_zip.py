@@ -1,0 +1,58 @@
+"""Makes the Windows release zip with cpack and checks it: rioconsole.exe and
+README.md and nothing else, and the .exe from it runs the dialogue once the
+simulated APPLICOM.dll is put beside it."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
+
+from texts import NOT_RESIDENT, menu  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--cpack", required=True)
+    parser.add_argument("--config", required=True)
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--emulator", default="")
+    args = parser.parse_args()
+    emulator = [e for e in args.emulator.split(";") if e]
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([args.cpack, "--config", args.config, "-B", folder], check=True,
+                       stdout=subprocess.DEVNULL)
+        zips = [name for name in os.listdir(folder) if name.endswith(".zip")]
+        if len(zips) != 1:
+            failures.append("expected one zip, found %r" % zips)
+        else:
+            with zipfile.ZipFile(os.path.join(folder, zips[0])) as archive:
+                names = sorted(archive.namelist())
+                if names != ["README.md", "rioconsole.exe"]:
+                    failures.append("zip holds %r" % names)
+                app = os.path.join(folder, "app")
+                archive.extractall(app)
+            program = os.path.join(app, "rioconsole.exe")
+            env = dict(os.environ, WINEDEBUG="-all")
+            alone = subprocess.run(emulator + [program], input=b"3\n", stdout=subprocess.PIPE,
+                                   cwd=folder, env=env, timeout=60)
+            if (alone.returncode, alone.stdout) != (1, NOT_RESIDENT):
+                failures.append("without a library: %d %r" % (alone.returncode, alone.stdout))
+            shutil.copy(args.library, os.path.join(app, "APPLICOM.dll"))
+            beside = subprocess.run(emulator + [program], input=b"3\n", stdout=subprocess.PIPE,
+                                    cwd=folder, env=env, timeout=60)
+            if (beside.returncode, beside.stdout) != (0, menu().replace(b"\n", b"\r\n")):
+                failures.append("with the library: %d %r" % (beside.returncode, beside.stdout[:80]))
+    for failure in failures:
+        print("FAIL", failure)
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
