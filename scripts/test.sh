@@ -21,12 +21,12 @@ if ((${#missing[@]} > 0)); then
 fi
 
 export WINEDEBUG=-all
-if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
-  echo "Creating the Wine prefix"
-  wineboot --init
-fi
-# One Wine server for all the Windows runs, rather than one started per run.
-wineserver -p 60
+# One Wine server, with its services, for all the Windows runs. Started apart
+# from any test's output, so that no service that a test's run would start
+# holds that test's pipes open after it ends.
+wineserver -p < /dev/null > /dev/null 2>&1
+trap 'wineserver -k > /dev/null 2>&1 || true' EXIT
+wineboot --init < /dev/null > /dev/null 2>&1
 
 for preset in default debug windows; do
   echo "=== $preset"

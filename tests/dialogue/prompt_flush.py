@@ -71,8 +71,11 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         command, extra = program.prepare(folder, "sim")
         env = program.environment(dict(extra, RIOSIM_DELAY_MS=str(BUS_DELAY_MS)))
+        # Standard error goes to a file: a pipe left open by a process that the
+        # program's runner starts (Wine's services) would hold up the test's caller.
+        errors = tempfile.TemporaryFile()
         process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   env=env, cwd=folder)
+                                   stderr=errors, env=env, cwd=folder)
         session = Session(process, program)
         try:
             for prompt, answer in STEPS:
@@ -97,6 +100,10 @@ def main():
             status = process.wait(timeout=STEP_LIMIT)
             if not failures and status != 0:
                 failures.append("exit status %d" % status)
+            errors.seek(0)
+            written = errors.read()
+            if written:
+                failures.append("standard error: %r" % written[:400])
         finally:
             if process.poll() is None:
                 process.kill()

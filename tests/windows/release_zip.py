@@ -39,13 +39,16 @@ def main():
                 archive.extractall(app)
             program = os.path.join(app, "rioconsole.exe")
             env = dict(os.environ, WINEDEBUG="-all")
-            alone = subprocess.run(emulator + [program], input=b"3\n", stdout=subprocess.PIPE,
-                                   cwd=folder, env=env, timeout=60)
+
+            def run():
+                return subprocess.run(emulator + [program], input=b"3\n", stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, cwd=folder, env=env, timeout=60)
+
+            alone = run()
             if (alone.returncode, alone.stdout) != (1, NOT_RESIDENT):
                 failures.append("without a library: %d %r" % (alone.returncode, alone.stdout))
             shutil.copy(args.library, os.path.join(app, "APPLICOM.dll"))
-            beside = subprocess.run(emulator + [program], input=b"3\n", stdout=subprocess.PIPE,
-                                    cwd=folder, env=env, timeout=60)
+            beside = run()
             if (beside.returncode, beside.stdout) != (0, menu().replace(b"\n", b"\r\n")):
                 failures.append("with the library: %d %r" % (beside.returncode, beside.stdout[:80]))
     for failure in failures:
