@@ -52,6 +52,22 @@ void writemenu(Console& console)
                 << "\n3 - Fine ";
 }
 
+// Runs the chosen menu entry and the pause after it; any other choice runs
+// nothing. False when the input ended on the way.
+bool runchoice(Console& console)
+{
+    switch (choice) {
+    case 0:
+        return writepackedbits(console) && waitcontinue(console);
+    case 1:
+        return readonebyte(console) && waitcontinue(console);
+    case 2:
+        return readtwobytes(console) && waitcontinue(console);
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 bool asknumber(Console& console, const char* prompt, int16_t& value)
@@ -95,27 +111,13 @@ int runconsole(Console& console)
         return 1;
     }
 
-    bool inputgoeson = true;
     do {
         writemenu(console);
-        inputgoeson = asknumber(console, "\n  Inserisci la tua scelta ----->", choice);
-        if (!inputgoeson) {
+        if (!asknumber(console, "\n  Inserisci la tua scelta ----->", choice) ||
+            !runchoice(console)) {
             break;
         }
-        switch (choice) {
-        case 0:
-            inputgoeson = writepackedbits(console) && waitcontinue(console);
-            break;
-        case 1:
-            inputgoeson = readonebyte(console) && waitcontinue(console);
-            break;
-        case 2:
-            inputgoeson = readtwobytes(console) && waitcontinue(console);
-            break;
-        default:
-            break;
-        }
-    } while (inputgoeson && choice < 3);
+    } while (choice < 3);
 
     console.out.flush();
     console.library.exitbus(&bus::status);

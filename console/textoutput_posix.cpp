@@ -19,7 +19,7 @@ bool localeisutf8()
                (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     }
     // Nothing else in the program depends on the locale: leave it as it was.
-    std::setlocale(LC_CTYPE, previous.c_str());
+    (void)std::setlocale(LC_CTYPE, previous.c_str());
     return utf8;
 }
 

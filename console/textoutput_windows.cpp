@@ -25,8 +25,9 @@ void writenonresident(std::ostream& out, bool outisconsole)
         static const wchar_t message[] = L" non-resident applicom\u00AE communication software ";
         out.flush();
         DWORD written = 0;
-        if (WriteConsoleW(standardoutput(), message, static_cast<DWORD>(sizeof message / sizeof message[0] - 1),
-                          &written, nullptr) != 0) {
+        if (WriteConsoleW(standardoutput(), message,
+                          static_cast<DWORD>(sizeof message / sizeof message[0] - 1), &written,
+                          nullptr) != 0) {
             return;
         }
     }

@@ -12,8 +12,8 @@ const wchar_t libraryname[] = L"APPLICOM.dll";
 
 bool isabsolutefolder(const std::wstring& folder)
 {
-    const bool drive = folder.size() >= 3 && folder[1] == L':' &&
-                       (folder[2] == L'\\' || folder[2] == L'/');
+    const bool drive =
+        folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
     const bool unc = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\';
     return drive || unc;
 }
@@ -25,7 +25,7 @@ std::wstring searchpath()
         return {};
     }
     std::wstring path(size, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"PATH", &path[0], size);
+    const DWORD length = GetEnvironmentVariableW(L"PATH", path.data(), size);
     path.resize(length < size ? length : 0);
     return path;
 }
@@ -52,9 +52,9 @@ HMODULE loadfrompath()
         if (folder.back() != L'\\' && folder.back() != L'/') {
             folder += L'\\';
         }
-        HMODULE module = LoadLibraryExW((folder + libraryname).c_str(), nullptr,
-                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
-                                            LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        HMODULE module =
+            LoadLibraryExW((folder + libraryname).c_str(), nullptr,
+                           LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         if (module != nullptr) {
             return module;
         }

@@ -1,9 +1,9 @@
 // The simulated applicom library: the four functions over one simulated
 // module, controlled by environment variables that initbus reads.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +38,7 @@ Simulation simulation;
 
 void warn(const char* variable, const char* value)
 {
-    std::fprintf(stderr, "libapplicom (simulated): ignoring %s=%s\n", variable, value);
+    (void)std::fprintf(stderr, "libapplicom (simulated): ignoring %s=%s\n", variable, value);
 }
 
 // Parses a comma-separated list of integers, decimal or 0x-prefixed hexadecimal.
@@ -149,15 +149,15 @@ void log(const std::string& line)
     if (file == nullptr) {
         return;
     }
-    std::fputs(line.c_str(), file);
-    std::fputc('\n', file);
-    std::fclose(file);
+    (void)std::fputs(line.c_str(), file);
+    (void)std::fputc('\n', file);
+    (void)std::fclose(file);
 }
 
 std::string hex(uint32_t value, int digits)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    (void)std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
     return text;
 }
 
@@ -167,9 +167,9 @@ std::string describerequest(const char* function, const int16_t* channel, const 
 {
     return std::string(function) + " channel=" + std::to_string(*channel) +
            " equipment=" + std::to_string(*equipment) + " count=" + std::to_string(*count) +
-           " address=" + std::to_string(*address) + " buffer=" +
-           hex(static_cast<uint8_t>(buffer[0]), 2) + "," + hex(static_cast<uint8_t>(buffer[1]), 2) +
-           " status=" + std::to_string(*status);
+           " address=" + std::to_string(*address) +
+           " buffer=" + hex(static_cast<uint8_t>(buffer[0]), 2) + "," +
+           hex(static_cast<uint8_t>(buffer[1]), 2) + " status=" + std::to_string(*status);
 }
 
 } // namespace
