@@ -1,0 +1,68 @@
+"""Runs the dialogue fuzzer for a bounded time, starting from seeds made from
+the dialogue table, and keeps its corpus between runs in the work folder."""
+
+import argparse
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "dialogue"))
+
+from cases import CASES  # noqa: E402
+
+
+def failure_bits(sequence):
+    """The fuzzer's control byte for a status sequence: bit i for call i failing."""
+    statuses = [int(s, 0) for s in sequence.split(",")] if sequence else [0]
+    statuses += [statuses[-1]] * 8
+    return sum(1 << call for call in range(8) if statuses[call] != 0)
+
+
+def seed(case):
+    env = case.env
+    control0 = (1 if int(env.get("RIOSIM_INITBUS_STATUS", "0")) != 0 else 0) \
+        | (2 if int(env.get("RIOSIM_EXITBUS_STATUS", "0")) != 0 else 0)
+    control = bytes([control0, failure_bits(env.get("RIOSIM_READ_STATUS", "")),
+                     failure_bits(env.get("RIOSIM_WRITE_STATUS", ""))])
+    return control + case.stdin
+
+
+def write_seeds(folder):
+    os.makedirs(folder, exist_ok=True)
+    for index, case in enumerate(CASES):
+        if case.library == "sim":
+            with open(os.path.join(folder, "case%03d" % index), "wb") as file:
+                file.write(seed(case))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--fuzzer", required=True)
+    parser.add_argument("--workdir", required=True)
+    parser.add_argument("--seconds", type=int, default=60)
+    parser.add_argument("--jobs", type=int, default=1)
+    args = parser.parse_args()
+
+    seeds = os.path.join(args.workdir, "seeds")
+    corpus = os.path.join(args.workdir, "corpus")
+    findings = os.path.join(args.workdir, "findings")
+    write_seeds(seeds)
+    os.makedirs(corpus, exist_ok=True)
+    os.makedirs(findings, exist_ok=True)
+    command = [args.fuzzer, corpus, seeds, "-max_total_time=%d" % args.seconds,
+               "-timeout=5", "-rss_limit_mb=2048", "-max_len=4096", "-print_final_stats=1",
+               "-artifact_prefix=" + findings + os.sep]
+    if args.jobs > 1:
+        command += ["-fork=%d" % args.jobs]
+    result = subprocess.run(command)
+    if result.returncode != 0:
+        print("finding in %s" % findings)
+        print("0 passed, 1 failed")
+        return 1
+    print("1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Feeds rioconsole a generated session through a pipe and reports the wall
+time, the operations per second, the peak memory and, where strace is
+installed, the system calls that wrote the output.
+
+    python3 scripts/benchmark.py [--operations N] [--program PATH]
+
+The session runs entries 1, 2 and 0 in turn, each with its answers and the
+pause, against the simulated module, and ends with 3."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OPERATIONS = [b"1\n1\n0\n", b"2\n0\n", b"0\n3\n2\n5\n-1\n0\n"]
+
+
+def session(operations):
+    return b"".join(OPERATIONS[i % 3] for i in range(operations)) + b"3\n"
+
+
+def build(program):
+    if program:
+        return program
+    subprocess.run(["cmake", "--preset", "default"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "default", "--target", "rioconsole",
+                    "applicom"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(ROOT, "build", "default", "console", "rioconsole")
+
+
+def environment():
+    return {k: v for k, v in os.environ.items() if not k.startswith("RIOSIM_")}
+
+
+def timed_run(program, stdin):
+    with tempfile.TemporaryFile() as source:
+        source.write(stdin)
+        source.seek(0)
+        started = time.monotonic()
+        # Standard input from a file, standard output into a pipe read here.
+        process = subprocess.Popen([program], stdin=source, stdout=subprocess.PIPE,
+                                   env=environment())
+        received = 0
+        peak = 0
+        while True:
+            chunk = process.stdout.read(65536)
+            if not chunk:
+                break
+            received += len(chunk)
+            peak = max(peak, high_water_mark(process.pid))
+        status = process.wait()
+        elapsed = time.monotonic() - started
+    return status, elapsed, received, peak
+
+
+def high_water_mark(pid):
+    """The process's peak resident memory in KiB so far. Read from /proc, since
+    the rusage of a child also counts the memory of the parent it was forked from."""
+    try:
+        with open("/proc/%d/status" % pid, encoding="ascii") as file:
+            for line in file:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def count_writes(program, stdin):
+    """The write calls on standard output, counted by strace, or None."""
+    if not shutil.which("strace"):
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        trace = os.path.join(folder, "trace")
+        source = os.path.join(folder, "input")
+        with open(source, "wb") as file:
+            file.write(stdin)
+        with open(source, "rb") as file:
+            subprocess.run(["strace", "-f", "-e", "trace=write,writev", "-o", trace, program],
+                           stdin=file, stdout=subprocess.DEVNULL, env=environment(), check=False)
+        with open(trace, encoding="utf-8", errors="replace") as file:
+            return sum(1 for line in file if re.search(r"\bwritev?\(1,", line))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--operations", type=int, default=100000)
+    parser.add_argument("--program", help="a built rioconsole (default: build the default preset)")
+    args = parser.parse_args()
+
+    program = build(args.program)
+    stdin = session(args.operations)
+    status, elapsed, received, peak_kib = timed_run(program, stdin)
+    if status != 0:
+        print("rioconsole ended with status %d" % status)
+        return 1
+    print("operations:        %d" % args.operations)
+    print("input:             %d bytes" % len(stdin))
+    print("output:            %d bytes" % received)
+    print("wall time:         %.3f s" % elapsed)
+    print("operations/second: %.0f" % (args.operations / elapsed))
+    print("peak memory:       %.1f MiB" % (peak_kib / 1024))
+    writes = count_writes(program, stdin)
+    if writes is not None:
+        print("output writes:     %d (%.2f per operation)" % (writes, writes / args.operations))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
