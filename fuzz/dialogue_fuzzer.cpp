@@ -29,7 +29,9 @@ namespace {
 // proportion to its input: that is a dialogue that loops without reading.
 class CappedOutput : public std::streambuf {
   public:
-    explicit CappedOutput(size_t limit) : limit(limit) {}
+    explicit CappedOutput(size_t limit) : limit(limit)
+    {
+    }
 
   protected:
     int_type overflow(int_type character) override
