@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Static analysis: clang-format, clang-tidy (Linux and Windows sources) and
-# cppcheck must report nothing. Needs the default and windows builds
+# cppcheck must report nothing. Needs the fuzz and windows builds
 # configured, for their compile_commands.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ echo "--- clang-format"
 clang-format --dry-run --Werror $sources
 
 echo "--- clang-tidy (Linux)"
-clang-tidy --quiet -p build/default $posix_sources 2> /dev/null
+clang-tidy --quiet -p build/fuzz $posix_sources 2> /dev/null
 
 echo "--- clang-tidy (Windows)"
 # The MinGW-w64 C++ and Windows headers, without GCC's own intrinsics headers,

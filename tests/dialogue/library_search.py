@@ -11,7 +11,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments  # noqa: E402
+from program import Program, add_arguments, report  # noqa: E402
 from texts import NOT_RESIDENT, menu  # noqa: E402
 
 # (name, where the program goes, {folder: library}, environment, resident)
@@ -62,18 +62,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
-    passed = failed = 0
-    for case in WINDOWS_CASES if program.windows else POSIX_CASES:
-        problem = run_case(program, case)
-        if problem:
-            failed += 1
-            print("FAIL %s: %s" % (case[0], problem))
-        else:
-            passed += 1
-            print("ok   %s" % case[0])
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
-
+    cases = WINDOWS_CASES if program.windows else POSIX_CASES
+    return report([(case[0], run_case(program, case)) for case in cases])
 
 if __name__ == "__main__":
     sys.exit(main())

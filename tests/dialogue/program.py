@@ -71,3 +71,17 @@ def add_arguments(parser):
     parser.add_argument("--library", required=True, help="the simulated library")
     parser.add_argument("--incomplete-library", required=True)
     parser.add_argument("--emulator", default="", help="CMake list that runs the program")
+
+
+def report(outcomes):
+    """Prints each (name, problem or None) and the closing count; returns the exit status."""
+    failed = 0
+    for name, problem in outcomes:
+        if problem:
+            failed += 1
+            print("FAIL %s\n  %s" % (name, problem))
+        else:
+            print("ok   %s" % name)
+    passed = len(outcomes) - failed
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not passed else 0

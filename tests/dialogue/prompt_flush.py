@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments  # noqa: E402
+from program import Program, add_arguments, report  # noqa: E402
 from texts import (ADDRESS_PROMPT, BIT_COUNT_PROMPT, CHOICE_PROMPT, DOUBLE_HEADING,  # noqa: E402
                    FIRST_BIT_PROMPT, PAUSE, value_line, value_prompt)
 
@@ -90,7 +90,8 @@ def main():
                 started = time.monotonic()
                 if not session.wait_for(DOUBLE_HEADING, BUS_DELAY_MS / 1000 * 0.8):
                     failures.append("heading of entry 2 held back during the library call")
-                elif not session.wait_for(value_line(1, -61) + PAUSE, STEP_LIMIT + BUS_DELAY_MS):
+                elif not session.wait_for(value_line(1, -61) + PAUSE,
+                                       STEP_LIMIT + BUS_DELAY_MS / 1000):
                     failures.append("values of entry 2 never arrived")
                 elif time.monotonic() - started < BUS_DELAY_MS / 1000 * 0.9:
                     failures.append("the simulated bus did not delay the read")
@@ -108,11 +109,7 @@ def main():
             if process.poll() is None:
                 process.kill()
                 process.wait()
-    for failure in failures:
-        print("FAIL", failure)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
-
+    return report([("answers only after each prompt has arrived", "; ".join(failures))])
 
 if __name__ == "__main__":
     sys.exit(main())

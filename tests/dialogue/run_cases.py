@@ -8,7 +8,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cases import CASES  # noqa: E402
-from program import Program, add_arguments  # noqa: E402
+from program import Program, add_arguments, report  # noqa: E402
 
 
 def first_difference(actual, expected):
@@ -49,20 +49,12 @@ def main():
     parser.add_argument("--only", help="run only the cases whose name contains this")
     program = Program(parser.parse_args())
     only = parser.parse_args().only
-    passed = failed = 0
+    outcomes = []
     for case in CASES:
         if only and only not in case.name:
             continue
-        problems = check(program, case)
-        if problems:
-            failed += 1
-            print("FAIL %s\n  %s" % (case.name, "\n  ".join(problems)))
-        else:
-            passed += 1
-            print("ok   %s" % case.name)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
-
+        outcomes.append((case.name, "\n  ".join(check(program, case))))
+    return report(outcomes)
 
 if __name__ == "__main__":
     sys.exit(main())

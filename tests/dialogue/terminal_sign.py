@@ -10,7 +10,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments  # noqa: E402
+from program import Program, add_arguments, report  # noqa: E402
 
 UTF8 = b"applicom\xc2\xae communication"
 SINGLE_BYTE = b"applicom\xae communication"
@@ -59,19 +59,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
-    passed = failed = 0
+    outcomes = []
     for name, locale, terminal, expected in WINDOWS_CASES if program.windows else POSIX_CASES:
         with tempfile.TemporaryDirectory() as folder:
             output = run(program, folder, locale, terminal)
-        if expected in output:
-            passed += 1
-            print("ok   %s" % name)
-        else:
-            failed += 1
-            print("FAIL %s: %r" % (name, output))
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
-
+        outcomes.append((name, None if expected in output else "got %r" % output))
+    return report(outcomes)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -12,6 +12,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
 
+from program import report  # noqa: E402
 from texts import NOT_RESIDENT, menu  # noqa: E402
 
 
@@ -51,11 +52,7 @@ def main():
             beside = run()
             if (beside.returncode, beside.stdout) != (0, menu().replace(b"\n", b"\r\n")):
                 failures.append("with the library: %d %r" % (beside.returncode, beside.stdout[:80]))
-    for failure in failures:
-        print("FAIL", failure)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
-
+    return report([("release zip", "; ".join(failures))])
 
 if __name__ == "__main__":
     sys.exit(main())
