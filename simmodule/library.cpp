@@ -140,7 +140,7 @@ int16_t nextforced(StatusSequence& sequence)
     return sequence.statuses[index];
 }
 
-void log(const std::string& line)
+void logcall(const std::string& line)
 {
     if (simulation.logpath.empty()) {
         return;
@@ -190,7 +190,7 @@ void initbus(int16_t* status)
 
     *status = nextforced(simulation.initbusstatus);
     simulation.open = *status == 0;
-    log("initbus status=" + std::to_string(*status));
+    logcall("initbus status=" + std::to_string(*status));
 }
 
 void exitbus(int16_t* status)
@@ -198,7 +198,7 @@ void exitbus(int16_t* status)
     const int16_t forced = nextforced(simulation.exitbusstatus);
     *status = forced != 0 ? forced : simulation.open ? sim::statusok : sim::statusnotopen;
     simulation.open = false;
-    log("exitbus status=" + std::to_string(*status));
+    logcall("exitbus status=" + std::to_string(*status));
 }
 
 void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
@@ -213,7 +213,7 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
     } else {
         *status = sim::readinputs(simulation.module, *equipment, *count, *address, buffer);
     }
-    log(describerequest("readpackibyte", channel, equipment, count, address, buffer, status));
+    logcall(describerequest("readpackibyte", channel, equipment, count, address, buffer, status));
 }
 
 void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
@@ -228,8 +228,8 @@ void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_
     } else {
         *status = sim::writeoutputs(simulation.module, *equipment, *count, *address, buffer);
     }
-    log(describerequest("writepackqbyte", channel, equipment, count, address, buffer, status) +
-        " outputs=" + hex(simulation.module.outputs, 4));
+    logcall(describerequest("writepackqbyte", channel, equipment, count, address, buffer, status) +
+            " outputs=" + hex(simulation.module.outputs, 4));
 }
 
 } // extern "C"
