@@ -8,7 +8,8 @@ int16_t readinputs(const Module& module, int16_t equipment, int16_t count, int32
     if (equipment != moduleequipment) {
         return statusnoequipment;
     }
-    if (count < 1 || count > 2 || address < 0 || address + count > 2) {
+    // No sum with address, which may be any 32-bit value.
+    if (count < 1 || count > 2 || address < 0 || address > 2 - count) {
         return statusoutside;
     }
     for (int16_t index = 0; index < count; ++index) {

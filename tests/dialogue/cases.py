@@ -58,6 +58,8 @@ CASES = [
          [INIT, read_call(1, 5, (0, 0), 3), EXIT]),
     Case("single read with negative address", b"1\n-1\n0\n3\n", M + single_read(-1) + PAUSE + M,
          [INIT, read_call(1, -1, (0, 0), 3), EXIT]),
+    Case("single read at the largest address", b"1\n2147483647\n0\n3\n",
+         M + single_read(2147483647) + PAUSE + M, [INIT, read_call(1, 2147483647, (0, 0), 3), EXIT]),
     Case("single read address wraps at 32 bits", b"1\n4294967297\n0\n3\n",
          M + single_read(1, -61) + PAUSE + M, [INIT, read_call(1, 1, (0xC3, 0)), EXIT]),
     Case("double read extremes", b"2\n0\n3\n", M + double_read((-1, -128)) + PAUSE + M,

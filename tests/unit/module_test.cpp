@@ -58,6 +58,8 @@ TEST(InputBytes, ReadsOnlyTheModulesTwoBytes)
     EXPECT_EQ(sim::readinputs(module, 20, 1, 2, untouched), sim::statusoutside);
     EXPECT_EQ(sim::readinputs(module, 20, 3, 0, untouched), sim::statusoutside);
     EXPECT_EQ(sim::readinputs(module, 20, 0, 0, untouched), sim::statusoutside);
+    EXPECT_EQ(sim::readinputs(module, 20, 1, INT32_MAX, untouched), sim::statusoutside);
+    EXPECT_EQ(sim::readinputs(module, 20, 2, INT32_MAX, untouched), sim::statusoutside);
     EXPECT_EQ(sim::readinputs(module, 19, 1, 0, untouched), sim::statusnoequipment);
     EXPECT_EQ(untouched[0], 7);
     EXPECT_EQ(untouched[1], 7);
