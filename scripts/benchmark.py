@@ -28,11 +28,11 @@ def session(operations):
 def build(program):
     if program:
         return program
-    subprocess.run(["cmake", "--preset", "default"], cwd=ROOT, check=True,
+    subprocess.run(["cmake", "--preset", "program"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", "--preset", "default", "--target", "rioconsole",
+    subprocess.run(["cmake", "--build", "--preset", "program", "--target", "rioconsole",
                     "applicom"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(ROOT, "build", "default", "console", "rioconsole")
+    return os.path.join(ROOT, "build", "program", "console", "rioconsole")
 
 
 def environment():

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds rioconsole and starts it against the simulated module.
+# Builds rioconsole and the simulated module, without the tests, and starts
+# rioconsole against it. Arguments are passed on to rioconsole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset default > /dev/null
-cmake --build --preset default
-exec build/default/console/rioconsole
+cmake --preset program > /dev/null
+cmake --build --preset program
+exec build/program/console/rioconsole "$@"

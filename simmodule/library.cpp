@@ -1,6 +1,5 @@
 // The simulated applicom library: the four functions over one simulated
 // module, controlled by environment variables that initbus reads.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,29 +40,71 @@ void warn(const char* variable, const char* value)
     (void)std::fprintf(stderr, "libapplicom (simulated): ignoring %s=%s\n", variable, value);
 }
 
-// Parses a comma-separated list of integers, decimal or 0x-prefixed hexadecimal.
+// Parses one integer, decimal or 0x-prefixed hexadecimal, with an optional
+// sign; a leading 0 is a decimal digit, not an octal prefix.
+bool parsenumber(const char*& cursor, int64_t& number)
+{
+    const char* text = cursor;
+    while (*text == ' ') {
+        ++text;
+    }
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') {
+        ++text;
+    }
+    int64_t base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    int64_t value = 0;
+    const char* digits = text;
+    for (;; ++text) {
+        int64_t digit = base;
+        if (*text >= '0' && *text <= '9') {
+            digit = *text - '0';
+        } else if (base == 16 && *text >= 'a' && *text <= 'f') {
+            digit = *text - 'a' + 10;
+        } else if (base == 16 && *text >= 'A' && *text <= 'F') {
+            digit = *text - 'A' + 10;
+        }
+        if (digit >= base) {
+            break;
+        }
+        value = value * base + digit;
+        if (value > INT64_C(0x100000000)) {
+            return false;
+        }
+    }
+    if (text == digits) {
+        return false;
+    }
+    number = negative ? -value : value;
+    cursor = text;
+    return true;
+}
+
+// Parses a comma-separated list of 32-bit integers.
 bool parselist(const char* text, std::vector<int32_t>& numbers)
 {
     numbers.clear();
     const char* cursor = text;
     for (;;) {
-        char* end = nullptr;
-        errno = 0;
-        const int64_t number = std::strtoll(cursor, &end, 0);
-        if (end == cursor || errno != 0 || number < INT32_MIN || number > INT32_MAX) {
+        int64_t number = 0;
+        if (!parsenumber(cursor, number) || number < INT32_MIN || number > INT32_MAX) {
             return false;
         }
         numbers.push_back(static_cast<int32_t>(number));
-        while (*end == ' ') {
-            ++end;
+        while (*cursor == ' ') {
+            ++cursor;
         }
-        if (*end == '\0') {
+        if (*cursor == '\0') {
             return true;
         }
-        if (*end != ',') {
+        if (*cursor != ',') {
             return false;
         }
-        cursor = end + 1;
+        ++cursor;
     }
 }
 

@@ -39,7 +39,10 @@ def main():
                 app = os.path.join(folder, "app")
                 archive.extractall(app)
             program = os.path.join(app, "rioconsole.exe")
-            env = dict(os.environ, WINEDEBUG="-all")
+            # A clean simulator environment, whatever the caller has exported.
+            env = {k: v for k, v in os.environ.items()
+                   if not k.startswith("RIOSIM_") and k not in ("LD_LIBRARY_PATH", "WINEPATH")}
+            env["WINEDEBUG"] = "-all"
 
             def run():
                 return subprocess.run(emulator + [program], input=b"3\n", stdout=subprocess.PIPE,
