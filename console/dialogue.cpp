@@ -1,7 +1,10 @@
 #include "console.hpp"
-#include "fieldbus/busblock.hpp"
 #include "numberentry.hpp"
-#include "textoutput.hpp"
+#include "requests/busrequests.hpp"
+#include "session/exitstatus.hpp"
+#include "session/interruption.hpp"
+#include "session/notresident.hpp"
+#include "session/textoutput.hpp"
 
 namespace {
 
@@ -11,14 +14,21 @@ int16_t choice = 0;
 bool askentry(Console& console, const char* prompt, uint32_t& value)
 {
     for (;;) {
+        if (sessionover(console)) {
+            return false;
+        }
         console.out << prompt;
         console.out.flush();
+        if (sessionover(console)) {
+            return false;
+        }
         const Entry entry = readnumber(console.in);
         switch (entry.kind) {
         case EntryKind::number:
             value = entry.value;
             return true;
         case EntryKind::endofinput:
+            (void)inputendedbyinterruption();
             return false;
         case EntryKind::notanumber:
             discardline(console.in);
@@ -53,22 +63,38 @@ void writemenu(Console& console)
 }
 
 // Runs the chosen menu entry and the pause after it; any other choice runs
-// nothing. False when the input ended on the way.
+// nothing. False when the input ended or the session is over on the way.
 bool runchoice(Console& console)
 {
+    if (sessionover(console)) {
+        return false;
+    }
     switch (choice) {
     case 0:
-        return writepackedbits(console) && waitcontinue(console);
+        return entrypackedwrite(console) && waitcontinue(console);
     case 1:
-        return readonebyte(console) && waitcontinue(console);
+        return entrysingleread(console) && waitcontinue(console);
     case 2:
-        return readtwobytes(console) && waitcontinue(console);
+        return entrydoubleread(console) && waitcontinue(console);
     default:
         return true;
     }
 }
 
+int closingstatus(Console& console)
+{
+    if (sessioninterrupted()) {
+        return interruptionstatus();
+    }
+    return console.out ? exitsuccess : exitoutputfailed;
+}
+
 } // namespace
+
+bool sessionover(Console& console)
+{
+    return sessioninterrupted() || !console.out;
+}
 
 bool asknumber(Console& console, const char* prompt, int16_t& value)
 {
@@ -92,34 +118,34 @@ bool asknumber(Console& console, const char* prompt, int32_t& value)
 
 void writeproblemline(Console& console)
 {
-    console.out << "\n problemi relativi all'equipment numero " << bus::equipment << " \n";
+    console.out << "\n problemi relativi all'equipment numero " << moduleequipment << " \n";
 }
 
 int runconsole(Console& console)
 {
-    bus::setstartvalues();
     choice = 0;
-
-    bool resident = isbound(console.library);
-    if (resident) {
-        console.out.flush();
-        console.library.initbus(&bus::status);
-        resident = bus::status == 0;
+    if (!isbound(console.library)) {
+        writenonresident(console.out, StandardStream::output, console.outisconsole);
+        writebindreason(console.err, console.bindreport);
+        return exitnotresident;
     }
-    if (!resident) {
-        writenonresident(console.out, console.outisconsole);
-        return 1;
+    console.out.flush();
+    int16_t initstatus = 0;
+    if (!openbus(console.library, initstatus)) {
+        writenonresident(console.out, StandardStream::output, console.outisconsole);
+        writeinitbusreason(console.err, initstatus);
+        return exitnotresident;
     }
 
-    do {
+    while (!sessionover(console)) {
         writemenu(console);
         if (!asknumber(console, "\n  Inserisci la tua scelta ----->", choice) ||
-            !runchoice(console)) {
+            !runchoice(console) || choice >= 3) {
             break;
         }
-    } while (choice < 3);
+    }
 
     console.out.flush();
-    console.library.exitbus(&bus::status);
-    return 0;
+    closebus();
+    return closingstatus(console);
 }

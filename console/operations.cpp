@@ -1,19 +1,10 @@
 #include "console.hpp"
-#include "fieldbus/busblock.hpp"
 #include "numberentry.hpp"
+#include "requests/busrequests.hpp"
 
 #include <string>
 
 namespace {
-
-// The bits that the module has: a request must stay inside them.
-constexpr int32_t modulebits = 16;
-
-bool requestfitsmodule(int16_t bitcount, int32_t firstbit)
-{
-    return bitcount >= 0 && bitcount <= modulebits && firstbit >= 0 && firstbit < modulebits &&
-           firstbit + bitcount <= modulebits;
-}
 
 void writevalueline(Console& console, int32_t bytenumber, int8_t value)
 {
@@ -21,23 +12,27 @@ void writevalueline(Console& console, int32_t bytenumber, int8_t value)
                 << " " << static_cast<int>(value) << "\n";
 }
 
-void callreadpackibyte(Console& console)
+// The texts before a library call reach the screen before it; false when
+// the session is over and no call is to be made.
+bool readyforcall(Console& console)
 {
     console.out.flush();
-    console.library.readpackibyte(&bus::channel, &bus::equipment, &bus::count, &bus::address,
-                                  bus::buffer, &bus::status);
+    return !sessionover(console);
 }
 
 } // namespace
 
-bool writepackedbits(Console& console)
+bool entrypackedwrite(Console& console)
 {
     console.out << "\n  LETTURA di n bit (max 16) dal modulo di INGRESSO SAIA RIO 16I DP con "
                    "Indirizzo Profibus 20";
-    if (!asknumber(console, "\n  Quanti bit vuoi leggere (max 16) ? ----->", bus::count) ||
-        !asknumber(console, "\n  A partire da quale bit (da 0 a 15) ? ----->", bus::address)) {
+    int16_t bitcount = 0;
+    int32_t firstbit = 0;
+    if (!asknumber(console, "\n  Quanti bit vuoi leggere (max 16) ? ----->", bitcount) ||
+        !asknumber(console, "\n  A partire da quale bit (da 0 a 15) ? ----->", firstbit)) {
         return false;
     }
+    int8_t values[2] = {0, 0};
     for (int16_t index = 0; index < 2; ++index) {
         const std::string prompt =
             "\nValore del byte numero " + std::to_string(index) + " (-128 +127) = ";
@@ -45,58 +40,70 @@ bool writepackedbits(Console& console)
         if (!asknumber(console, prompt.c_str(), value)) {
             return false;
         }
-        bus::buffer[index] = low8(static_cast<uint16_t>(value));
+        values[index] = low8(static_cast<uint16_t>(value));
     }
 
-    if (!requestfitsmodule(bus::count, bus::address)) {
-        console.out << "\n richiesta oltre i 16 bit del modulo dell'equipment numero "
-                    << bus::equipment << ": nessun bit scritto \n";
-        return true;
-    }
-    console.out.flush();
-    console.library.writepackqbyte(&bus::channel, &bus::equipment, &bus::count, &bus::address,
-                                   bus::buffer, &bus::status);
-    if (bus::status != 0) {
-        writeproblemline(console);
-    }
-    return true;
-}
-
-bool readonebyte(Console& console)
-{
-    console.out << "\n  LETTURA di un solo byte dal SAIA RIO 16I DP";
-    bus::count = 1;
-    bus::equipment = bus::moduleequipment;
-    console.out << "\n  Il numero di byte che leggo e' = " << bus::count << " "
-                << "\n  Il numero di equipment da dove leggo e' = " << bus::equipment << " ";
-    // The range that the prompt names is the module's; any address is passed on
-    // and the library answers for it.
-    if (!asknumber(console, "\n  Inserisci il valore dell'address byte (0-1) ", bus::address)) {
+    if (!readyforcall(console)) {
         return false;
     }
-    callreadpackibyte(console);
-    if (bus::status != 0) {
-        writeproblemline(console);
+    const Reply reply = writepackedbits(bitcount, firstbit, values[0], values[1]);
+    switch (reply.outcome) {
+    case Outcome::refused:
+        console.out << "\n richiesta oltre i 16 bit del modulo dell'equipment numero "
+                    << moduleequipment << ": nessun bit scritto \n";
         return true;
+    case Outcome::interrupted:
+        return false;
+    case Outcome::done:
+        break;
     }
-    writevalueline(console, bus::address, bus::buffer[0]);
+    if (reply.status != 0) {
+        writeproblemline(console);
+    }
     return true;
 }
 
-bool readtwobytes(Console& console)
+bool entrysingleread(Console& console)
+{
+    console.out << "\n  LETTURA di un solo byte dal SAIA RIO 16I DP";
+    console.out << "\n  Il numero di byte che leggo e' = " << 1 << " "
+                << "\n  Il numero di equipment da dove leggo e' = " << moduleequipment << " ";
+    // The range that the prompt names is the module's; any address is passed on
+    // and the library answers for it.
+    int32_t address = 0;
+    if (!asknumber(console, "\n  Inserisci il valore dell'address byte (0-1) ", address) ||
+        !readyforcall(console)) {
+        return false;
+    }
+    const Reply reply = readsinglebyte(address);
+    if (reply.outcome != Outcome::done) {
+        return false;
+    }
+    if (reply.status != 0) {
+        writeproblemline(console);
+        return true;
+    }
+    writevalueline(console, address, reply.bytes[0]);
+    return true;
+}
+
+bool entrydoubleread(Console& console)
 {
     console.out << "\n  LETTURA di due byte contemporaneamente dal SAIA RIO 16I DP";
-    bus::address = 0;
-    bus::count = 2;
-    bus::equipment = bus::moduleequipment;
-    console.out << "\n  Il numero di equipment da dove leggo e' = " << bus::equipment << " ";
-    callreadpackibyte(console);
-    if (bus::status != 0) {
+    console.out << "\n  Il numero di equipment da dove leggo e' = " << moduleequipment << " ";
+    if (!readyforcall(console)) {
+        return false;
+    }
+    const Reply reply = readbothbytes();
+    if (reply.outcome != Outcome::done) {
+        return false;
+    }
+    if (reply.status != 0) {
         writeproblemline(console);
         return true;
     }
     for (int16_t index = 0; index < 2; ++index) {
-        writevalueline(console, index, bus::buffer[index]);
+        writevalueline(console, index, reply.bytes[index]);
     }
     return true;
 }

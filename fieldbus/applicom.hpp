@@ -33,7 +33,3 @@ inline bool isbound(const FieldbusLibrary& library)
     return library.initbus != nullptr && library.exitbus != nullptr &&
            library.readpackibyte != nullptr && library.writepackqbyte != nullptr;
 }
-
-// Loads the platform's applicom library and resolves the four functions.
-// Returns false, with nothing bound, when the library or any function is missing.
-bool bindfieldbuslibrary(FieldbusLibrary& library);

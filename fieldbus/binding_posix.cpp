@@ -2,35 +2,63 @@
 // LD_LIBRARY_PATH comes ahead of the program's own RUNPATH.
 #include <dlfcn.h>
 
-#include "applicom.hpp"
+#include <string>
+
+#include "binding.hpp"
 
 namespace {
 
-template <typename Function> bool resolve(void* handle, const char* name, Function& function)
+const char libraryname[] = "libapplicom.so";
+
+template <typename Function>
+bool resolve(void* handle, const char* name, Function& function, BindReport& report)
 {
     void* symbol = dlsym(handle, name);
     // POSIX guarantees that a data pointer from dlsym converts to a function pointer.
     function = reinterpret_cast<Function>(symbol);
+    if (symbol == nullptr) {
+        report.problem = LibraryProblem::missingfunction;
+        report.detail = name;
+    }
     return symbol != nullptr;
 }
 
 } // namespace
 
-bool bindfieldbuslibrary(FieldbusLibrary& library)
+BindReport bindfieldbuslibrary(FieldbusLibrary& library)
 {
     library = FieldbusLibrary{};
+    BindReport report;
+    report.library = libraryname;
     // The handle is kept for the whole run: the library's communication stays open until exitbus.
-    void* handle = dlopen("libapplicom.so", RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(libraryname, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        return false;
+        const char* error = dlerror();
+        const std::string text = error != nullptr ? error : "";
+        // The loader names a library of the other word size by its ELF class:
+        // "<file>: wrong ELF class: ELFCLASS32".
+        const size_t wrongclass = text.find(": wrong ELF class");
+        if (wrongclass != std::string::npos) {
+            report.problem = LibraryProblem::otherarchitecture;
+            report.detail = text.substr(0, wrongclass);
+            report.architecture =
+                text.find("ELFCLASS32", wrongclass) != std::string::npos ? "32 bit" : "64 bit";
+            return report;
+        }
+        report.problem = LibraryProblem::notfound;
+        report.detail = "dal caricatore dinamico (LD_LIBRARY_PATH, il RUNPATH del programma, le "
+                        "cartelle di sistema): " +
+                        text;
+        return report;
     }
     FieldbusLibrary found;
-    if (resolve(handle, "initbus", found.initbus) && resolve(handle, "exitbus", found.exitbus) &&
-        resolve(handle, "readpackibyte", found.readpackibyte) &&
-        resolve(handle, "writepackqbyte", found.writepackqbyte)) {
+    if (resolve(handle, "initbus", found.initbus, report) &&
+        resolve(handle, "exitbus", found.exitbus, report) &&
+        resolve(handle, "readpackibyte", found.readpackibyte, report) &&
+        resolve(handle, "writepackqbyte", found.writepackqbyte, report)) {
         library = found;
-        return true;
+        return report;
     }
     dlclose(handle);
-    return false;
+    return report;
 }

@@ -1,107 +1,194 @@
 // Binds APPLICOM.dll where a linked import would find it, without the
-// current directory, where anyone may have left a DLL of that name.
+// current directory, where anyone may have left a DLL of that name. Works on
+// every Windows from 7 on: no LOAD_LIBRARY_SEARCH_* flag is used.
 #include <windows.h>
 
 #include <string>
 
-#include "applicom.hpp"
+#include "binding.hpp"
+#include "buscall.hpp"
+#include "librarysearch.hpp"
 
 namespace {
 
 const wchar_t libraryname[] = L"APPLICOM.dll";
 
-bool isabsolutefolder(const std::wstring& folder)
+std::string narrow(const std::wstring& text)
 {
-    const bool drive =
-        folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
-    const bool unc = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\';
-    return drive || unc;
+    if (text.empty()) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
+    return result;
 }
 
-std::wstring searchpath()
+std::wstring environmentvariable(const wchar_t* name)
 {
-    const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
     if (size == 0) {
         return {};
     }
-    std::wstring path(size, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"PATH", path.data(), size);
-    path.resize(length < size ? length : 0);
-    return path;
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(length < size ? length : 0);
+    return value;
 }
 
-// Each absolute folder of PATH in turn, tried by full path; relative entries
-// would resolve against the current directory and are skipped.
-HMODULE loadfrompath()
+std::wstring programfolder()
 {
-    const std::wstring path = searchpath();
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find(L';', start);
-        if (end == std::wstring::npos) {
-            end = path.size();
+    std::wstring file(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
+        if (length == 0) {
+            return {};
         }
-        std::wstring folder = path.substr(start, end - start);
-        start = end + 1;
-        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
-            folder = folder.substr(1, folder.size() - 2);
+        if (length < file.size()) {
+            file.resize(length);
+            break;
         }
-        if (!isabsolutefolder(folder)) {
-            continue;
-        }
-        if (folder.back() != L'\\' && folder.back() != L'/') {
-            folder += L'\\';
-        }
-        HMODULE module =
-            LoadLibraryExW((folder + libraryname).c_str(), nullptr,
-                           LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-        if (module != nullptr) {
-            return module;
+        file.resize(file.size() * 2);
+    }
+    const size_t slash = file.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring{} : file.substr(0, slash);
+}
+
+std::wstring systemfolder()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring{};
+}
+
+std::vector<std::wstring> searchfolders()
+{
+    std::vector<std::wstring> folders;
+    for (const std::wstring& folder : {programfolder(), systemfolder()}) {
+        if (!folder.empty()) {
+            folders.push_back(folder);
         }
     }
-    return nullptr;
-}
-
-HMODULE loadlibrary()
-{
-    SetDllDirectoryW(L"");
-    // A missing library is reported by the program, not by a system dialog.
-    DWORD previousmode = 0;
-    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousmode);
-    // The program's folder and the system folders.
-    HMODULE module = LoadLibraryExW(libraryname, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (module == nullptr) {
-        module = loadfrompath();
+    for (const std::wstring& folder : absolutepathfolders(environmentvariable(L"PATH"))) {
+        folders.push_back(folder);
     }
-    SetThreadErrorMode(previousmode, nullptr);
-    return module;
+    return folders;
 }
 
-template <typename Function> bool resolve(HMODULE module, const char* name, Function& function)
+bool fileexists(const std::wstring& file)
 {
-    const FARPROC address = GetProcAddress(module, name);
-    // Through the generic function type, which converts to any other without a warning.
-    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-    return address != nullptr;
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void* loadbyfullpath(const std::wstring& file, uint32_t& error)
+{
+    // The library's own DLLs come from its folder, then the standard search.
+    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    error = module == nullptr ? GetLastError() : 0;
+    return reinterpret_cast<void*>(module);
+}
+
+uint16_t filemachine(const std::wstring& file)
+{
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    unsigned char header[4096] = {};
+    DWORD length = 0;
+    const BOOL read = ReadFile(handle, header, sizeof header, &length, nullptr);
+    CloseHandle(handle);
+    return read != 0 ? pemachine(header, length) : 0;
+}
+
+std::string folderlist(const std::vector<std::wstring>& folders)
+{
+    std::string list;
+    for (const std::wstring& folder : folders) {
+        list += (list.empty() ? "" : "; ") + narrow(folder);
+    }
+    return list.empty() ? "nessuna cartella" : list;
+}
+
+void describefailure(const LibrarySearch& search, const std::vector<std::wstring>& folders,
+                     BindReport& report)
+{
+    if (search.firstfound.empty()) {
+        report.problem = LibraryProblem::notfound;
+        report.detail = "nella cartella del programma, nella cartella di sistema e nelle cartelle "
+                        "assolute di PATH: " +
+                        folderlist(folders);
+        return;
+    }
+    const std::string found = narrow(search.firstfound);
+    if (search.firsterror == ERROR_BAD_EXE_FORMAT) {
+        const uint16_t machine = filemachine(search.firstfound);
+        report.problem = LibraryProblem::otherarchitecture;
+        report.detail = found;
+        report.architecture = machinename(machine);
+        report.matchingbuild = buildformachine(machine);
+    } else if (search.firsterror == ERROR_MOD_NOT_FOUND) {
+        report.problem = LibraryProblem::dependencymissing;
+        const size_t slash = search.firstfound.find_last_of(L'\\');
+        report.detail = narrow(search.firstfound.substr(0, slash));
+    } else {
+        report.problem = LibraryProblem::notloaded;
+        report.detail = found + " (errore " + std::to_string(search.firsterror) + ")";
+    }
+}
+
+template <typename Function>
+bool resolve(HMODULE module, const char* name, int argumentbytes, Function& function,
+             BindReport& report)
+{
+    for (const std::string& exportname : exportnames(name, argumentbytes)) {
+        const FARPROC address = GetProcAddress(module, exportname.c_str());
+        if (address != nullptr) {
+            // Through the generic function type, which converts to any other without a warning.
+            function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+            return true;
+        }
+    }
+    report.problem = LibraryProblem::missingfunction;
+    report.detail = name;
+    return false;
 }
 
 } // namespace
 
-bool bindfieldbuslibrary(FieldbusLibrary& library)
+BindReport bindfieldbuslibrary(FieldbusLibrary& library)
 {
     library = FieldbusLibrary{};
-    // The library stays loaded for the whole run.
-    HMODULE module = loadlibrary();
-    if (module == nullptr) {
-        return false;
+    BindReport report;
+    report.library = narrow(libraryname);
+    // Takes the current directory out of the standard search, for the
+    // library's own DLLs as well.
+    SetDllDirectoryW(L"");
+    // A missing library is reported by the program, not by a system dialog.
+    DWORD previousmode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousmode);
+    const std::vector<std::wstring> folders = searchfolders();
+    const LibrarySearch search = searchlibrary(folders, libraryname, {fileexists, loadbyfullpath});
+    SetThreadErrorMode(previousmode, nullptr);
+    if (search.module == nullptr) {
+        describefailure(search, folders, report);
+        return report;
     }
+    // The library stays loaded for the whole run.
+    HMODULE module = static_cast<HMODULE>(search.module);
     FieldbusLibrary found;
-    if (resolve(module, "initbus", found.initbus) && resolve(module, "exitbus", found.exitbus) &&
-        resolve(module, "readpackibyte", found.readpackibyte) &&
-        resolve(module, "writepackqbyte", found.writepackqbyte)) {
+    if (resolve(module, "initbus", 4, found.initbus, report) &&
+        resolve(module, "exitbus", 4, found.exitbus, report) &&
+        resolve(module, "readpackibyte", 24, found.readpackibyte, report) &&
+        resolve(module, "writepackqbyte", 24, found.writepackqbyte, report)) {
         library = found;
-        return true;
+        return report;
     }
     FreeLibrary(module);
-    return false;
+    return report;
 }

@@ -15,6 +15,7 @@
 
 #include "console.hpp"
 #include "fieldbus/applicom.hpp"
+#include "fieldbus/binding.hpp"
 #include "fieldbus/busblock.hpp"
 
 namespace {
@@ -143,6 +144,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     (void)unsetenv("RIOSIM_LOG");
     (void)unsetenv("RIOSIM_DELAY_MS");
     (void)unsetenv("RIOSIM_INPUTS");
+    (void)unsetenv("RIOSIM_INPUTS_FILE");
     return 0;
 }
 
@@ -159,7 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CappedOutput sink(4096 + 400 * size);
     std::ostream out(&sink);
     const FieldbusLibrary library{checkedinitbus, checkedexitbus, checkedread, checkedwrite};
-    Console console{in, out, library, false};
+    const BindReport report;
+    std::ostringstream err;
+    Console console{in, out, err, library, report, false};
 
     trace = BusTrace{};
     const int status = runconsole(console);

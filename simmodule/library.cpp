@@ -1,5 +1,7 @@
 // The simulated applicom library: the four functions over one simulated
 // module, controlled by environment variables that initbus reads.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,10 @@ struct Simulation {
     StatusSequence readstatus;
     StatusSequence writestatus;
     std::string logpath;
+    // The inputs of successive reads, or a file that holds them.
+    std::vector<std::array<uint8_t, 2>> inputsequence;
+    size_t reads = 0;
+    std::string inputsfile;
     // How long each read and write takes, as on a slow bus.
     int32_t delayms = 0;
 };
@@ -130,22 +136,86 @@ StatusSequence statusesfrom(const char* variable)
     return sequence;
 }
 
-void loadinputs(sim::Module& module)
+using InputBytes = std::array<uint8_t, 2>;
+
+// Two bytes, byte 0 first, e.g. "0x5A,0xC3".
+bool parseinputs(const std::string& text, InputBytes& inputs)
 {
-    module.inputs[0] = defaultinputs[0];
-    module.inputs[1] = defaultinputs[1];
-    const char* value = std::getenv("RIOSIM_INPUTS");
-    if (value == nullptr || *value == '\0') {
-        return;
-    }
     std::vector<int32_t> numbers;
-    if (!parselist(value, numbers) || numbers.size() != 2 || numbers[0] < 0 || numbers[0] > 255 ||
-        numbers[1] < 0 || numbers[1] > 255) {
-        warn("RIOSIM_INPUTS", value);
-        return;
+    if (!parselist(text.c_str(), numbers) || numbers.size() != 2) {
+        return false;
     }
-    module.inputs[0] = static_cast<uint8_t>(numbers[0]);
-    module.inputs[1] = static_cast<uint8_t>(numbers[1]);
+    for (size_t index = 0; index < 2; ++index) {
+        if (numbers[index] < 0 || numbers[index] > 255) {
+            return false;
+        }
+        inputs[index] = static_cast<uint8_t>(numbers[index]);
+    }
+    return true;
+}
+
+// The inputs of successive reads, ';'-separated; the last holds for every later read.
+std::vector<InputBytes> inputsequencefrom(const char* variable)
+{
+    const std::vector<InputBytes> standard{{defaultinputs[0], defaultinputs[1]}};
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') {
+        return standard;
+    }
+    std::vector<InputBytes> sequence;
+    const std::string text = value;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(';', start);
+        InputBytes inputs{};
+        if (!parseinputs(text.substr(start, end - start), inputs)) {
+            warn(variable, value);
+            return standard;
+        }
+        sequence.push_back(inputs);
+        if (end == std::string::npos) {
+            return sequence;
+        }
+        start = end + 1;
+    }
+}
+
+// The inputs from the file, read again at each read so that they can be
+// changed while a program runs. False when it cannot be read or parsed.
+bool inputsfromfile(const std::string& path, InputBytes& inputs)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char text[256] = {};
+    const size_t length = std::fread(text, 1, sizeof text - 1, file);
+    (void)std::fclose(file);
+    std::string content(text, length);
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r' ||
+                                content.back() == ' ')) {
+        content.pop_back();
+    }
+    return parseinputs(content, inputs);
+}
+
+// Sets the module's inputs for the next read; false when the inputs file is
+// set and fails.
+bool loadnextinputs()
+{
+    InputBytes inputs{defaultinputs[0], defaultinputs[1]};
+    if (!simulation.inputsfile.empty()) {
+        if (!inputsfromfile(simulation.inputsfile, inputs)) {
+            return false;
+        }
+    } else if (!simulation.inputsequence.empty()) {
+        const size_t last = simulation.inputsequence.size() - 1;
+        inputs = simulation.inputsequence[std::min(simulation.reads, last)];
+    }
+    ++simulation.reads;
+    simulation.module.inputs[0] = inputs[0];
+    simulation.module.inputs[1] = inputs[1];
+    return true;
 }
 
 int32_t delayfrom(const char* variable)
@@ -225,7 +295,10 @@ void initbus(int16_t* status)
     simulation.exitbusstatus = statusesfrom("RIOSIM_EXITBUS_STATUS");
     simulation.readstatus = statusesfrom("RIOSIM_READ_STATUS");
     simulation.writestatus = statusesfrom("RIOSIM_WRITE_STATUS");
-    loadinputs(simulation.module);
+    simulation.inputsequence = inputsequencefrom("RIOSIM_INPUTS");
+    simulation.reads = 0;
+    const char* inputsfile = std::getenv("RIOSIM_INPUTS_FILE");
+    simulation.inputsfile = inputsfile != nullptr ? inputsfile : "";
     simulation.delayms = delayfrom("RIOSIM_DELAY_MS");
     simulation.module.outputs = 0;
 
@@ -251,6 +324,8 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
         *status = forced;
     } else if (!simulation.open) {
         *status = sim::statusnotopen;
+    } else if (!loadnextinputs()) {
+        *status = sim::statusinputsfile;
     } else {
         *status = sim::readinputs(simulation.module, *equipment, *count, *address, buffer);
     }

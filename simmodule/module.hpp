@@ -13,6 +13,7 @@ constexpr int16_t statusok = 0;
 constexpr int16_t statusnotopen = 1;     // called before initbus or after exitbus
 constexpr int16_t statusnoequipment = 2; // no module at that equipment number
 constexpr int16_t statusoutside = 3;     // request outside the module's bytes or bits
+constexpr int16_t statusinputsfile = 4;  // the inputs file cannot be read or parsed
 
 struct Module {
     uint8_t inputs[2];

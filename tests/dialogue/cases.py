@@ -10,8 +10,10 @@ from texts import (CHOICE_PROMPT, EXIT, INIT, NOT_RESIDENT, PAUSE, PROBLEM, REFU
 
 # library: "sim" (the simulated module), "missing" (none to be found) or
 # "incomplete" (a libapplicom without writepackqbyte).
-Case = namedtuple("Case", "name stdin out log status env library",
-                  defaults=(0, {}, "sim"))
+# err: a pattern that standard error must match from its start; standard
+# error must be empty when it is None.
+Case = namedtuple("Case", "name stdin out log status env library err",
+                  defaults=(0, {}, "sim", None))
 
 DEFAULT_INPUTS = (90, -61)  # 0x5A, 0xC3
 M = menu()
@@ -19,11 +21,13 @@ M = menu()
 CASES = [
     # Start-up
     Case("not resident", b"1\n1\n0\n3\n", NOT_RESIDENT, ["initbus status=7"], 1,
-         {"RIOSIM_INITBUS_STATUS": "7"}),
+         {"RIOSIM_INITBUS_STATUS": "7"}, err=rb"rioconsole: initbus ha risposto con lo status 7\r?\n$"),
     Case("negative initbus status", b"3\n", NOT_RESIDENT, ["initbus status=-1"], 1,
-         {"RIOSIM_INITBUS_STATUS": "-1"}),
-    Case("library missing", b"3\n", NOT_RESIDENT, [], 1, library="missing"),
-    Case("library lacks a function", b"3\n", NOT_RESIDENT, [], 1, library="incomplete"),
+         {"RIOSIM_INITBUS_STATUS": "-1"}, err=rb"rioconsole: .* lo status -1\r?\n$"),
+    Case("library missing", b"3\n", NOT_RESIDENT, [], 1, library="missing",
+         err=rb"rioconsole: (libapplicom\.so|APPLICOM\.dll) non trovata; cercata [^\n]+\n$"),
+    Case("library lacks a function", b"3\n", NOT_RESIDENT, [], 1, library="incomplete",
+         err=rb"rioconsole: alla libreria \S+ manca la funzione writepackqbyte\r?\n$"),
 
     # Menu choices
     Case("choice 3 ends", b"3\n", M, [INIT, EXIT]),

@@ -2,6 +2,7 @@
 
 import argparse
 import os
+import re
 import sys
 import tempfile
 
@@ -38,8 +39,10 @@ def check(program, case):
         problems.append("call log:\n    got      %r\n    expected %r" % (log, case.log))
     if result.returncode != case.status:
         problems.append("exit status %d, expected %d" % (result.returncode, case.status))
-    if result.stderr:
+    if case.err is None and result.stderr:
         problems.append("standard error: %r" % result.stderr[:400])
+    if case.err is not None and not re.match(case.err, result.stderr, re.DOTALL):
+        problems.append("standard error %r does not match %r" % (result.stderr[:400], case.err))
     return problems
 
 

@@ -4,20 +4,20 @@
 
 namespace {
 
-HANDLE standardoutput()
+HANDLE standardhandle(StandardStream stream)
 {
-    return GetStdHandle(STD_OUTPUT_HANDLE);
+    return GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
 } // namespace
 
-bool standardoutputisconsole()
+bool isconsole(StandardStream stream)
 {
     DWORD mode = 0;
-    return GetConsoleMode(standardoutput(), &mode) != 0;
+    return GetConsoleMode(standardhandle(stream), &mode) != 0;
 }
 
-void writenonresident(std::ostream& out, bool outisconsole)
+void writenonresident(std::ostream& out, StandardStream stream, bool outisconsole)
 {
     if (outisconsole) {
         // Wide characters show the sign whatever the console's code page,
@@ -25,7 +25,7 @@ void writenonresident(std::ostream& out, bool outisconsole)
         static const wchar_t message[] = L" non-resident applicom\u00AE communication software ";
         out.flush();
         DWORD written = 0;
-        if (WriteConsoleW(standardoutput(), message,
+        if (WriteConsoleW(standardhandle(stream), message,
                           static_cast<DWORD>(sizeof message / sizeof message[0] - 1), &written,
                           nullptr) != 0) {
             return;

@@ -25,12 +25,12 @@ bool localeisutf8()
 
 } // namespace
 
-bool standardoutputisconsole()
+bool isconsole(StandardStream stream)
 {
-    return isatty(STDOUT_FILENO) == 1;
+    return isatty(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-void writenonresident(std::ostream& out, bool outisconsole)
+void writenonresident(std::ostream& out, StandardStream /*stream*/, bool outisconsole)
 {
     const char* registeredsign = outisconsole && localeisutf8() ? "\xC2\xAE" : "\xAE";
     out << " non-resident applicom" << registeredsign << " communication software ";

@@ -1,0 +1,37 @@
+// With no arguments, the operator's menu dialogue; with arguments, one of
+// the commands for scripts and commissioning.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "console/console.hpp"
+#include "fieldbus/binding.hpp"
+#include "session/interruption.hpp"
+#include "session/textoutput.hpp"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    Command command;
+    if (!arguments.empty()) {
+        command = parsecommand(arguments);
+        CommandStreams streams{std::cout, std::cerr, isconsole(StandardStream::error)};
+        if (needsnobus(command)) {
+            return answerwithoutbus(command, streams);
+        }
+    }
+
+    watchforinterruption();
+    FieldbusLibrary library;
+    // When the library cannot be bound, the session reports the
+    // communication software as not resident, and why.
+    const BindReport report = bindfieldbuslibrary(library);
+    if (arguments.empty()) {
+        Console console{operatorinput(), std::cout, std::cerr,
+                        library,         report,    isconsole(StandardStream::output)};
+        return runconsole(console);
+    }
+    CommandStreams streams{std::cout, std::cerr, isconsole(StandardStream::error)};
+    return runcommand(command, streams, library, report);
+}

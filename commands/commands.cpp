@@ -1,0 +1,366 @@
+#include "commands.hpp"
+
+#include <chrono>
+#include <cstring>
+
+#include "formatting.hpp"
+#include "requests/busrequests.hpp"
+#include "session/exitstatus.hpp"
+#include "session/interruption.hpp"
+#include "session/notresident.hpp"
+#include "session/textoutput.hpp"
+
+namespace {
+
+const char usageline[] = "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch "
+                         "[--interval MS] [--count N] | --help | --version]\n";
+
+const char helptext[] =
+    "rioconsole: console del modulo SAIA RIO 16I DP (16 ingressi), equipment numero 20\n"
+    "\n"
+    "  rioconsole                           il menu\n"
+    "  rioconsole read                      legge i due byte di ingresso, dal byte 0\n"
+    "  rioconsole read BYTE                 legge un byte all'indirizzo BYTE\n"
+    "  rioconsole write COUNT FIRST B0 B1   scrive COUNT bit dal bit FIRST, valori B0 e B1\n"
+    "  rioconsole watch [--interval MS] [--count N]\n"
+    "                                       legge i due byte ogni MS millisecondi (100) e\n"
+    "                                       scrive una riga a ogni cambiamento\n"
+    "  rioconsole --help | -h               questo testo\n"
+    "  rioconsole --version                 la versione\n"
+    "\n"
+    "Stato d'uscita: 0 riuscito, 1 software di comunicazione non residente, 2 riga di\n"
+    "comando errata o scrittura oltre i 16 bit, 3 il modulo ha risposto con uno status\n"
+    "diverso da 0, 4 uscita non scrivibile, 128+N interrotto dal segnale N.\n";
+
+constexpr int64_t maxinterval = 3600000;
+
+// A decimal integer with an optional sign and nothing else, within min..max.
+bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value)
+{
+    size_t index = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        index = 1;
+    }
+    if (index == text.size()) {
+        return false;
+    }
+    int64_t magnitude = 0;
+    for (; index < text.size(); ++index) {
+        if (text[index] < '0' || text[index] > '9') {
+            return false;
+        }
+        magnitude = magnitude * 10 + (text[index] - '0');
+        // Far beyond any limit, and far from overflowing.
+        if (magnitude > INT64_C(1) << 40) {
+            return false;
+        }
+    }
+    value = negative ? -magnitude : magnitude;
+    return value >= min && value <= max;
+}
+
+bool takeinteger(const std::string& text, const char* name, int64_t min, int64_t max,
+                 int32_t& target, Command& command)
+{
+    int64_t value = 0;
+    if (!parseinteger(text, min, max, value)) {
+        command.problem = std::string("valore non valido per ") + name + ": '" + text +
+                          "' (intero decimale da " + std::to_string(min) + " a " +
+                          std::to_string(max) + ")";
+        return false;
+    }
+    target = static_cast<int32_t>(value);
+    return true;
+}
+
+Command bad(const std::string& problem)
+{
+    Command command;
+    command.problem = problem;
+    return command;
+}
+
+Command parseread(const std::vector<std::string>& arguments)
+{
+    Command command;
+    if (arguments.size() == 1) {
+        command.kind = CommandKind::readboth;
+        return command;
+    }
+    if (arguments.size() > 2) {
+        return bad("argomento in piu' per read: '" + arguments[2] + "'");
+    }
+    if (!takeinteger(arguments[1], "BYTE", INT32_MIN, INT32_MAX, command.address, command)) {
+        return command;
+    }
+    command.kind = CommandKind::readone;
+    return command;
+}
+
+Command parsewrite(const std::vector<std::string>& arguments)
+{
+    Command command;
+    if (arguments.size() < 5) {
+        return bad("write vuole COUNT FIRST B0 B1");
+    }
+    if (arguments.size() > 5) {
+        return bad("argomento in piu' per write: '" + arguments[5] + "'");
+    }
+    int32_t bytes[2] = {0, 0};
+    if (!takeinteger(arguments[1], "COUNT", INT32_MIN, INT32_MAX, command.bitcount, command) ||
+        !takeinteger(arguments[2], "FIRST", INT32_MIN, INT32_MAX, command.firstbit, command) ||
+        !takeinteger(arguments[3], "B0", -128, 255, bytes[0], command) ||
+        !takeinteger(arguments[4], "B1", -128, 255, bytes[1], command)) {
+        return command;
+    }
+    for (int index = 0; index < 2; ++index) {
+        // The low 8 bits: 200 and -56 are the same byte.
+        const auto low = static_cast<uint8_t>(static_cast<uint32_t>(bytes[index]) & 0xFFU);
+        command.bytes[index] = static_cast<int8_t>(low < 0x80U ? low : low - 0x100);
+    }
+    command.kind = CommandKind::write;
+    return command;
+}
+
+Command parsewatch(const std::vector<std::string>& arguments)
+{
+    Command command;
+    bool intervalgiven = false;
+    bool readsgiven = false;
+    for (size_t index = 1; index < arguments.size(); index += 2) {
+        const std::string& option = arguments[index];
+        const bool interval = option == "--interval";
+        if (!interval && option != "--count") {
+            return bad("opzione sconosciuta per watch: '" + option + "'");
+        }
+        if (interval ? intervalgiven : readsgiven) {
+            return bad("opzione ripetuta: '" + option + "'");
+        }
+        if (index + 1 == arguments.size()) {
+            return bad("manca il valore di " + option);
+        }
+        const bool taken =
+            interval ? takeinteger(arguments[index + 1], "MS", 0, maxinterval, command.intervalms,
+                                   command)
+                     : takeinteger(arguments[index + 1], "N", 1, INT32_MAX, command.reads, command);
+        if (!taken) {
+            return command;
+        }
+        (interval ? intervalgiven : readsgiven) = true;
+    }
+    command.kind = CommandKind::watch;
+    return command;
+}
+
+int notresident(CommandStreams& streams)
+{
+    writenonresident(streams.err, StandardStream::error, streams.errisconsole);
+    streams.err << "\n";
+    return exitnotresident;
+}
+
+// The exit status of a command whose bus is closed now.
+int closingstatus(CommandStreams& streams, int status)
+{
+    streams.out.flush();
+    closebus();
+    if (sessioninterrupted()) {
+        return interruptionstatus();
+    }
+    return streams.out ? status : exitoutputfailed;
+}
+
+int runread(const Command& command, CommandStreams& streams)
+{
+    const Reply reply =
+        command.kind == CommandKind::readone ? readsinglebyte(command.address) : readbothbytes();
+    if (reply.outcome != Outcome::done) {
+        return closingstatus(streams, exitsuccess);
+    }
+    if (reply.status != 0) {
+        streams.err << problemwithstatus(reply.status) << "\n";
+        return closingstatus(streams, exitbusfailure);
+    }
+    if (command.kind == CommandKind::readone) {
+        streams.out << byteline(command.address, reply.bytes[0]) << "\n";
+    } else {
+        streams.out << byteline(0, reply.bytes[0]) << "\n" << byteline(1, reply.bytes[1]) << "\n";
+    }
+    return closingstatus(streams, exitsuccess);
+}
+
+int runwrite(const Command& command, CommandStreams& streams)
+{
+    const Reply reply =
+        writepackedbits(command.bitcount, command.firstbit, command.bytes[0], command.bytes[1]);
+    if (reply.outcome == Outcome::done && reply.status != 0) {
+        streams.err << problemwithstatus(reply.status) << "\n";
+        return closingstatus(streams, exitbusfailure);
+    }
+    return closingstatus(streams, exitsuccess);
+}
+
+struct WatchState {
+    bool seengood = false;
+    uint8_t last[2] = {0, 0};
+    bool failing = false;
+    int16_t failstatus = 0;
+};
+
+// Writes the line that a read calls for, if any.
+void reportread(const Reply& reply, WatchState& state, std::ostream& out)
+{
+    const std::string stamp = timeofday(std::chrono::system_clock::now());
+    if (reply.status != 0) {
+        if (!state.failing || reply.status != state.failstatus) {
+            out << stamp << " " << problemwithstatus(reply.status) << "\n";
+            out.flush();
+        }
+        state.failing = true;
+        state.failstatus = reply.status;
+        return;
+    }
+    const uint8_t now[2] = {static_cast<uint8_t>(reply.bytes[0]),
+                            static_cast<uint8_t>(reply.bytes[1])};
+    const bool changed = std::memcmp(now, state.last, sizeof now) != 0;
+    if (!state.seengood || state.failing || changed) {
+        out << stamp << " " << bitsof(now[0]) << " " << bitsof(now[1])
+            << (state.seengood ? inputchanges(state.last, now) : "") << "\n";
+        out.flush();
+    }
+    state.seengood = true;
+    state.failing = false;
+    std::memcpy(state.last, now, sizeof now);
+}
+
+int runwatch(const Command& command, CommandStreams& streams)
+{
+    using clock = std::chrono::steady_clock;
+    const clock::duration interval = std::chrono::milliseconds(command.intervalms);
+    const clock::time_point start = clock::now();
+    int64_t slot = 0;
+    WatchState state;
+    bool lastgood = false;
+    for (int64_t read = 0; command.reads == 0 || read < command.reads; ++read) {
+        if (read > 0 && interval > clock::duration::zero()) {
+            ++slot;
+            // Reads stay on the grid start + k * interval; a read that fell
+            // more than a whole interval behind skips the slots it missed.
+            const clock::duration late = clock::now() - (start + slot * interval);
+            if (late > interval) {
+                slot += late / interval;
+            }
+            if (!waituntil(start + slot * interval)) {
+                break;
+            }
+        }
+        const Reply reply = readbothbytes();
+        if (reply.outcome != Outcome::done) {
+            break;
+        }
+        reportread(reply, state, streams.out);
+        lastgood = reply.status == 0;
+        if (!streams.out) {
+            break;
+        }
+    }
+    return closingstatus(streams, lastgood ? exitsuccess : exitbusfailure);
+}
+
+} // namespace
+
+Command parsecommand(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty()) {
+        return bad("nessun comando");
+    }
+    const std::string& name = arguments[0];
+    if (name == "--help" || name == "-h" || name == "--version") {
+        if (arguments.size() > 1) {
+            return bad("argomento in piu' per " + name + ": '" + arguments[1] + "'");
+        }
+        Command command;
+        command.kind = name == "--version" ? CommandKind::version : CommandKind::help;
+        return command;
+    }
+    if (name == "read") {
+        return parseread(arguments);
+    }
+    if (name == "write") {
+        return parsewrite(arguments);
+    }
+    if (name == "watch") {
+        return parsewatch(arguments);
+    }
+    if (!name.empty() && name[0] == '-') {
+        return bad("opzione sconosciuta: '" + name + "'");
+    }
+    return bad("comando sconosciuto: '" + name + "'");
+}
+
+bool needsnobus(const Command& command)
+{
+    switch (command.kind) {
+    case CommandKind::bad:
+    case CommandKind::help:
+    case CommandKind::version:
+        return true;
+    case CommandKind::write:
+        // A refused write opens no bus.
+        return !requestfitsmodule(command.bitcount, command.firstbit);
+    case CommandKind::readboth:
+    case CommandKind::readone:
+    case CommandKind::watch:
+        return false;
+    }
+    return true;
+}
+
+int answerwithoutbus(const Command& command, CommandStreams& streams)
+{
+    switch (command.kind) {
+    case CommandKind::help:
+        streams.out << helptext;
+        break;
+    case CommandKind::version:
+        streams.out << "rioconsole " RIOCONSOLE_VERSION "\n";
+        break;
+    case CommandKind::write:
+        streams.err << "richiesta oltre i 16 bit del modulo dell'equipment numero "
+                    << moduleequipment << ": nessun bit scritto\n";
+        return exitbadrequest;
+    default:
+        streams.err << "rioconsole: " << command.problem << "\n" << usageline;
+        return exitbadrequest;
+    }
+    streams.out.flush();
+    return streams.out ? exitsuccess : exitoutputfailed;
+}
+
+int runcommand(const Command& command, CommandStreams& streams, const FieldbusLibrary& library,
+               const BindReport& report)
+{
+    if (!isbound(library)) {
+        const int status = notresident(streams);
+        writebindreason(streams.err, report);
+        return status;
+    }
+    int16_t initstatus = 0;
+    if (!openbus(library, initstatus)) {
+        const int status = notresident(streams);
+        writeinitbusreason(streams.err, initstatus);
+        return status;
+    }
+    switch (command.kind) {
+    case CommandKind::readboth:
+    case CommandKind::readone:
+        return runread(command, streams);
+    case CommandKind::write:
+        return runwrite(command, streams);
+    case CommandKind::watch:
+        return runwatch(command, streams);
+    default:
+        return closingstatus(streams, exitbadrequest);
+    }
+}

@@ -1,0 +1,59 @@
+#include "formatting.hpp"
+
+#include <cstdio>
+
+#include "requests/busrequests.hpp"
+#include "session/clock.hpp"
+
+std::string bitsof(uint8_t byte)
+{
+    std::string bits;
+    for (int bit = 7; bit >= 0; --bit) {
+        bits += ((byte >> static_cast<unsigned>(bit)) & 1U) != 0 ? '1' : '0';
+    }
+    return bits;
+}
+
+std::string byteline(int32_t address, int8_t value)
+{
+    const auto byte = static_cast<uint8_t>(value);
+    char hex[8];
+    (void)std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(byte));
+    return "byte " + std::to_string(address) + " = " + std::to_string(value) + " " + hex + " " +
+           bitsof(byte);
+}
+
+std::string inputchanges(const uint8_t before[2], const uint8_t after[2])
+{
+    std::string changes;
+    for (int input = 0; input < 16; ++input) {
+        const auto byte = static_cast<unsigned>(input / 8);
+        const auto bit = static_cast<unsigned>(input % 8);
+        const bool was = ((before[byte] >> bit) & 1U) != 0;
+        const bool is = ((after[byte] >> bit) & 1U) != 0;
+        if (was != is) {
+            changes += (is ? " +" : " -") + std::to_string(input);
+        }
+    }
+    return changes;
+}
+
+std::string timeofday(std::chrono::system_clock::time_point moment)
+{
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const auto sinceepoch = duration_cast<milliseconds>(moment.time_since_epoch()).count();
+    const auto millisecond = static_cast<int>(((sinceepoch % 1000) + 1000) % 1000);
+    const std::tm local = localtimeof(std::chrono::system_clock::to_time_t(
+        moment - milliseconds(millisecond)));
+    char text[16];
+    (void)std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                        local.tm_sec, millisecond);
+    return text;
+}
+
+std::string problemwithstatus(int16_t status)
+{
+    return "problemi relativi all'equipment numero " + std::to_string(moduleequipment) +
+           " (status " + std::to_string(status) + ")";
+}

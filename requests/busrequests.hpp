@@ -1,0 +1,50 @@
+// The bus requests that the menu dialogue and the commands share. This layer
+// alone fills the bus request block and calls the bound library; it keeps
+// every request inside the module and ends the session's bus in order.
+#pragma once
+
+#include <cstdint>
+
+#include "fieldbus/applicom.hpp"
+#include "fieldbus/busblock.hpp"
+
+constexpr int16_t moduleequipment = bus::moduleequipment;
+// The bits that the module has: a write must stay inside them.
+constexpr int32_t modulebits = 16;
+
+enum class Outcome {
+    done,        // the library answered; see status
+    refused,     // outside the module's 16 bits: not sent
+    interrupted, // the session is ending: not sent
+};
+
+struct Reply {
+    Outcome outcome;
+    int16_t status;  // the library's status when done
+    int8_t bytes[2]; // the bytes read, when done with status 0
+};
+
+// Sets the bus request block to its start values and calls initbus with
+// library. True when the communication software answered 0; status gets
+// initbus's answer.
+bool openbus(const FieldbusLibrary& library, int16_t& status);
+
+// Calls exitbus once, only after a successful openbus and only if it was not
+// yet called. Safe on a thread of its own while another request runs: it
+// waits for that request to return.
+void closebus();
+
+// From now on no request reaches the library; closebus still does. Safe in a
+// signal handler.
+void stoprequests();
+bool requestsstopped();
+
+bool requestfitsmodule(int32_t bitcount, int32_t firstbit);
+
+// One byte at address, which is passed on as given: the module answers for it.
+Reply readsinglebyte(int32_t address);
+// Both bytes, from address 0.
+Reply readbothbytes();
+// bitcount bits from firstbit on, carried in byte0 and byte1; refused unless
+// the request fits the module.
+Reply writepackedbits(int32_t bitcount, int32_t firstbit, int8_t byte0, int8_t byte1);
