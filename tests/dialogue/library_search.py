@@ -1,9 +1,11 @@
 """Where rioconsole looks for the fieldbus library, and where it must not.
-Each case places the program and a library, answers the menu with 3, and
-checks whether the program found a complete library."""
+Each case places the program and libraries, answers the menu with 3, and
+checks whether the program found a complete library, and what standard
+error says when it did not."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,27 +16,55 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program import Program, add_arguments, report  # noqa: E402
 from texts import NOT_RESIDENT, menu  # noqa: E402
 
-# (name, where the program goes, {folder: library}, environment, resident)
+# (name, where the program goes, {folder: library}, environment, resident,
+#  pattern for standard error when not resident)
 # Folders are relative to the case's scratch folder, which is also the
-# current directory; "$" in the environment stands for that folder.
+# current directory; "$" in the environment and "{folder}" in the pattern
+# stand for that folder as the program sees it. Each library goes in as the file that
+# the program loads, but the dependency, which keeps its own name.
+NOT_FOUND = r"rioconsole: \S+ non trovata; cercata "
 POSIX_CASES = [
     ("LD_LIBRARY_PATH comes ahead of the program's RUNPATH", None,
-     {"lib": "incomplete"}, {"LD_LIBRARY_PATH": "$/lib"}, False),
-    ("found through LD_LIBRARY_PATH", "bin", {"lib": "sim"}, {"LD_LIBRARY_PATH": "$/lib"}, True),
-    ("not loaded from the current directory", "bin", {".": "sim"}, {}, False),
+     {"lib": "incomplete"}, {"LD_LIBRARY_PATH": "$/lib"}, False, r".*manca la funzione"),
+    ("found through LD_LIBRARY_PATH", "bin", {"lib": "sim"}, {"LD_LIBRARY_PATH": "$/lib"}, True,
+     None),
+    ("not loaded from the current directory", "bin", {".": "sim"}, {}, False, NOT_FOUND),
 ]
 WINDOWS_CASES = [
-    ("found beside the program", "app", {"app": "sim"}, {}, True),
-    ("found in an absolute folder on PATH", "app", {"libs": "sim"}, {"WINEPATH": "$\\libs"}, True),
-    ("a relative folder on PATH is skipped", "app", {"libs": "sim"}, {"WINEPATH": "libs"}, False),
-    ("not loaded from the current directory", "app", {".": "sim"}, {}, False),
-    ("a library lacking a function is not resident", "app", {"app": "incomplete"}, {}, False),
-    ("missing", "app", {}, {}, False),
+    ("found beside the program", "app", {"app": "sim"}, {}, True, None),
+    ("found in an absolute folder on PATH", "app", {"libs": "sim"}, {"WINEPATH": "$\\libs"}, True,
+     None),
+    ("found in a quoted folder on PATH with forward slashes", "app", {"my;libs": "sim"},
+     {"WINEPATH": "\"$/my;libs\""}, True, None),
+    ("a relative folder on PATH is skipped", "app", {"libs": "sim"}, {"WINEPATH": "libs"}, False,
+     NOT_FOUND + r".*programma"),
+    ("not loaded from the current directory", "app", {".": "sim"}, {}, False, NOT_FOUND),
+    ("a library lacking a function is not resident", "app", {"app": "incomplete"}, {}, False,
+     r"rioconsole: alla libreria APPLICOM\.dll manca la funzione writepackqbyte"),
+    ("missing", "app", {}, {}, False,
+     NOT_FOUND + r"nella cartella del programma.*: {folder}\\app; "),
+    ("the library's own DLL is found on PATH", "app", {"app": "dependent", "deps": "dependency"},
+     {"WINEPATH": "$\\deps"}, True, None),
+    ("a DLL that the library needs is missing", "app", {"app": "dependent"}, {}, False,
+     r"rioconsole: APPLICOM\.dll trovata in {folder}\\app, ma manca una libreria da cui dipende"),
+    ("a 32-bit library is named as such", "app", {"app": "sim32"}, {}, False,
+     r"rioconsole: {folder}\\app\\APPLICOM\.dll e' costruita per x86 a 32 bit: usare "
+     r"rioconsole-[0-9.]+-win32\r?\n$"),
+    ("a library that does not load lets the search go on", "app",
+     {"app": "sim32", "libs": "sim"}, {"WINEPATH": "$\\libs"}, True, None),
 ]
+
+
+def place(program, folder, where, library):
+    target = os.path.join(folder, where)
+    os.makedirs(target, exist_ok=True)
+    source = program.libraries[library]
+    name = os.path.basename(source) if library == "dependency" else program.library_name()
+    shutil.copy(source, os.path.join(target, name))
 
 
 def run_case(program, case):
-    name, program_folder, libraries, settings, resident = case
+    name, program_folder, libraries, settings, resident, reason = case
     with tempfile.TemporaryDirectory() as folder:
         if program_folder is None:
             executable = program.program
@@ -42,11 +72,10 @@ def run_case(program, case):
             os.makedirs(os.path.join(folder, program_folder))
             executable = os.path.join(folder, program_folder, os.path.basename(program.program))
             shutil.copy(program.program, executable)
-        for place, library in libraries.items():
-            target = os.path.join(folder, place)
-            os.makedirs(target, exist_ok=True)
-            shutil.copy(program.libraries[library], os.path.join(target, program.library_name()))
-        env = program.environment({key: value.replace("$", program.host_path(folder))
+        for where, library in libraries.items():
+            place(program, folder, where, library)
+        seen = program.host_path(folder)
+        env = program.environment({key: value.replace("$", seen)
                                    for key, value in settings.items()})
         result = subprocess.run(program.emulator + [executable], input=b"3\n",
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
@@ -54,7 +83,15 @@ def run_case(program, case):
     expected = program.expected_output(menu()) if resident else NOT_RESIDENT
     expected_status = 0 if resident else 1
     if result.stdout != expected or result.returncode != expected_status:
-        return "got status %d and %r" % (result.returncode, result.stdout[:80])
+        return "got status %d and %r; standard error %r" % (
+            result.returncode, result.stdout[:80], result.stderr[:300])
+    errors = result.stderr.decode("latin-1")
+    if reason is None and errors:
+        return "standard error: %r" % errors[:300]
+    if reason is not None:
+        pattern = reason.replace("{folder}", re.escape(seen))
+        if not re.match(pattern, errors, re.DOTALL):
+            return "standard error %r does not match %r" % (errors[:300], pattern)
     return None
 
 

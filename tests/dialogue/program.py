@@ -12,7 +12,8 @@ class Program:
         self.emulator = [e for e in (args.emulator or "").split(";") if e]
         self.windows = self.program.lower().endswith(".exe")
         self.libraries = {"sim": args.library, "incomplete": args.incomplete_library,
-                          "missing": None}
+                          "dependent": args.dependent_library, "dependency": args.dependency,
+                          "sim32": args.library32, "missing": None}
 
     def library_name(self):
         return "APPLICOM.dll" if self.windows else "libapplicom.so"
@@ -71,6 +72,10 @@ def add_arguments(parser):
     parser.add_argument("--library", required=True, help="the simulated library")
     parser.add_argument("--incomplete-library", required=True)
     parser.add_argument("--emulator", default="", help="CMake list that runs the program")
+    # Windows only: the loader's cases.
+    parser.add_argument("--dependent-library", help="a simulated library that imports --dependency")
+    parser.add_argument("--dependency")
+    parser.add_argument("--library32", help="the simulated library built for 32-bit x86")
 
 
 def report(outcomes):
