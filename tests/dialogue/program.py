@@ -60,6 +60,12 @@ class Program:
         # Text-mode standard output on Windows writes CR LF for each line break.
         return text.replace(b"\n", b"\r\n") if self.windows else text
 
+    def run_command(self, command, settings, folder, timeout=60):
+        """Runs a prepared command line with no standard input."""
+        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=self.environment(settings), cwd=folder,
+                              timeout=timeout)
+
     def run(self, folder, stdin, settings=None, library="sim", timeout=60):
         command, extra = self.prepare(folder, library)
         env = self.environment(dict(settings or {}, **extra))

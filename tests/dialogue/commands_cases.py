@@ -1,0 +1,141 @@
+"""The command table: arguments, simulator settings, and what a whole run
+must give: standard output and standard error (patterns that must match
+all of it, line ends as on Linux), the call log and the exit status."""
+
+import re
+from collections import namedtuple
+
+from texts import EXIT, INIT, read_call, write_call
+
+# library: "sim", "missing" or "incomplete", as in the dialogue table.
+Command = namedtuple("Command", "name args out err log status env library",
+                     defaults=({}, "sim"))
+
+T = r"\d\d:\d\d:\d\d\.\d\d\d "  # the time stamp of a watch line
+NOT_RESIDENT = " non-resident applicom\xae communication software \n"
+USAGE = r"rioconsole: [^\n]+\nuso: rioconsole \[read [^\n]+\n"
+
+
+def problem(status):
+    return re.escape("problemi relativi all'equipment numero 20 (status %d)" % status)
+
+
+def lines(*texts):
+    return "".join(text + "\n" for text in texts)
+
+
+def bad(name, *args):
+    """A bad command line: a reason and the usage line, no library call."""
+    return Command(name, list(args), "", USAGE, [], 2)
+
+
+SEQUENCE = "0x5A,0xC3;0x5B,0xC3;0x1B,0xC3;0x1B,0x43"
+
+COMMANDS = [
+    # read
+    Command("read both bytes", ["read"],
+            lines("byte 0 = 90 0x5A 01011010", "byte 1 = -61 0xC3 11000011"), "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0),
+    Command("read byte 1", ["read", "1"], lines("byte 1 = -56 0xC8 11001000"), "",
+            [INIT, read_call(1, 1, (0xC8, 0)), EXIT], 0, {"RIOSIM_INPUTS": "0x00,0xC8"}),
+    Command("read byte 0 with a plus sign", ["read", "+0"], lines("byte 0 = 127 0x7F 01111111"),
+            "", [INIT, read_call(1, 0, (0x7F, 0)), EXIT], 0, {"RIOSIM_INPUTS": "127,0"}),
+    Command("read 5: the module's status 3", ["read", "5"], "", lines(problem(3)),
+            [INIT, read_call(1, 5, (0, 0), 3), EXIT], 3),
+    Command("read at the lowest address", ["read", "-2147483648"], "", lines(problem(3)),
+            [INIT, read_call(1, -2147483648, (0, 0), 3), EXIT], 3),
+    Command("read fails", ["read"], "", lines(problem(-9)),
+            [INIT, read_call(2, 0, (0, 0), -9), EXIT], 3, {"RIOSIM_READ_STATUS": "-9"}),
+    Command("exitbus status is not looked at", ["read", "0"], lines("byte 0 = 90 0x5A 01011010"),
+            "", [INIT, read_call(1, 0, (0x5A, 0)), "exitbus status=5"], 0,
+            {"RIOSIM_EXITBUS_STATUS": "5"}),
+    Command("inputs from a file", ["read"],
+            lines("byte 0 = 1 0x01 00000001", "byte 1 = -2 0xFE 11111110"), "",
+            [INIT, read_call(2, 0, (0x01, 0xFE)), EXIT], 0,
+            {"RIOSIM_INPUTS_FILE": "{folder}/inputs", "RIOSIM_INPUTS": "0,0"}),
+    Command("an inputs file that cannot be read", ["read"], "", lines(problem(4)),
+            [INIT, read_call(2, 0, (0, 0), 4), EXIT], 3,
+            {"RIOSIM_INPUTS_FILE": "{folder}/no-such-file"}),
+
+    # write
+    Command("write 3 bits from bit 2", ["write", "3", "2", "5", "-1"], "", "",
+            [INIT, write_call(3, 2, (0x05, 0xFF), 0x0014), EXIT], 0),
+    Command("write 16 bits, values at their limits", ["write", "16", "0", "255", "-128"], "", "",
+            [INIT, write_call(16, 0, (0xFF, 0x80), 0x80FF), EXIT], 0),
+    Command("write 0 bits", ["write", "0", "15", "1", "1"], "", "",
+            [INIT, write_call(0, 15, (1, 1), 0x0000), EXIT], 0),
+    Command("write fails", ["write", "1", "0", "1", "0"], "", lines(problem(6)),
+            [INIT, write_call(1, 0, (1, 0), 0x0000, 6), EXIT], 3, {"RIOSIM_WRITE_STATUS": "6"}),
+    Command("write of 17 bits is refused", ["write", "17", "0", "0", "0"], "",
+            lines("richiesta oltre i 16 bit del modulo dell'equipment numero 20: nessun bit "
+                  "scritto"), [], 2),
+    Command("write of 8 bits from bit 10 is refused", ["write", "8", "10", "1", "2"], "",
+            r"richiesta oltre i 16 bit[^\n]+\n", [], 2),
+    Command("write count 65539 is refused, not cut to 3", ["write", "65539", "0", "0", "0"], "",
+            r"richiesta oltre i 16 bit[^\n]+\n", [], 2),
+    Command("write from bit -1 is refused", ["write", "1", "-1", "0", "0"], "",
+            r"richiesta oltre i 16 bit[^\n]+\n", [], 2),
+
+    # watch
+    Command("watch: changes, failures and recovery",
+            ["watch", "--interval", "0", "--count", "8"],
+            T + "01011010 11000011\n" + T + "01011011 11000011 \\+0\n" + T + problem(9) + "\n"
+            + T + problem(7) + "\n" + T + "00011011 11000011 -6\n" + T
+            + "00011011 01000011 -15\n", "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), read_call(2, 0, (0x5B, 0xC3)),
+             read_call(2, 0, (0x5B, 0xC3), 9), read_call(2, 0, (0x5B, 0xC3), 9),
+             read_call(2, 0, (0x5B, 0xC3), 7), read_call(2, 0, (0x1B, 0xC3)),
+             read_call(2, 0, (0x1B, 0x43)), read_call(2, 0, (0x1B, 0x43)), EXIT], 0,
+            {"RIOSIM_INPUTS": SEQUENCE, "RIOSIM_READ_STATUS": "0,0,9,9,7,0"}),
+    Command("watch: a good read after failures writes its line, no change listed",
+            ["watch", "--count", "3", "--interval", "0"],
+            T + "01011010 11000011\n" + T + problem(5) + "\n" + T + "01011010 11000011\n", "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), read_call(2, 0, (0x5A, 0xC3), 5),
+             read_call(2, 0, (0x5A, 0xC3)), EXIT], 0, {"RIOSIM_READ_STATUS": "0,5,0"}),
+    Command("watch: the last read failed", ["watch", "--interval", "0", "--count", "2"],
+            T + "01011010 11000011\n" + T + problem(4) + "\n", "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), read_call(2, 0, (0x5A, 0xC3), 4), EXIT], 3,
+            {"RIOSIM_READ_STATUS": "0,4"}),
+    Command("watch: every read fails", ["watch", "--interval", "0", "--count", "3"],
+            T + problem(-1) + "\n", "", [INIT] + [read_call(2, 0, (0, 0), -1)] * 3 + [EXIT], 3,
+            {"RIOSIM_READ_STATUS": "-1"}),
+    Command("watch: unchanged inputs write one line", ["watch", "--interval", "1", "--count", "4"],
+            T + "01011010 11000011\n", "", [INIT] + [read_call(2, 0, (0x5A, 0xC3))] * 4 + [EXIT],
+            0),
+
+    # not resident: nothing on standard output
+    Command("not resident", ["read"], "",
+            re.escape(NOT_RESIDENT) + "rioconsole: initbus ha risposto con lo status 7\n",
+            ["initbus status=7"], 1, {"RIOSIM_INITBUS_STATUS": "7"}),
+    Command("watch not resident", ["watch", "--count", "1"], "",
+            re.escape(NOT_RESIDENT) + r"rioconsole: [^\n]+status -2\n", ["initbus status=-2"], 1,
+            {"RIOSIM_INITBUS_STATUS": "-2"}),
+    Command("library missing", ["write", "1", "0", "1", "0"], "",
+            re.escape(NOT_RESIDENT) + r"rioconsole: \S+ non trovata; cercata [^\n]+\n", [], 1,
+            library="missing"),
+    Command("library lacks a function", ["read"], "",
+            re.escape(NOT_RESIDENT) + r"rioconsole: [^\n]+manca la funzione writepackqbyte\n", [],
+            1, library="incomplete"),
+
+    # answers without the bus
+    Command("help", ["--help"], r"rioconsole: [^\n]+\n(.*\n)*  rioconsole watch(.*\n)*", "", [],
+            0),
+    Command("short help", ["-h"], r"rioconsole: [^\n]+\n(.*\n)*", "", [], 0),
+    Command("version", ["--version"], r"rioconsole \d+\.\d+\.\d+\n", "", [], 0),
+    bad("unknown command", "reed"),
+    bad("unknown option", "--verbose"),
+    bad("empty command", ""),
+    bad("read with two addresses", "read", "1", "2"),
+    bad("read address not decimal", "read", "0x1"),
+    bad("read address beyond 32 bits", "read", "2147483648"),
+    bad("write with three values", "write", "3", "2", "5"),
+    bad("write with five values", "write", "3", "2", "5", "-1", "0"),
+    bad("write value above 255", "write", "3", "2", "256", "0"),
+    bad("write value below -128", "write", "3", "2", "0", "-129"),
+    bad("watch interval negative", "watch", "--interval", "-1"),
+    bad("watch interval above an hour", "watch", "--interval", "3600001"),
+    bad("watch count 0", "watch", "--count", "0"),
+    bad("watch option without its value", "watch", "--count"),
+    bad("watch unknown option", "watch", "--every", "5"),
+    bad("version with an argument", "--version", "1"),
+]

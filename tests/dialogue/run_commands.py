@@ -1,0 +1,83 @@
+"""Runs the command table against a built rioconsole, then checks that watch
+sleeps between reads and keeps to its schedule."""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from commands_cases import COMMANDS  # noqa: E402
+from program import Program, add_arguments, report  # noqa: E402
+
+
+def unix_lines(data):
+    return data.decode("latin-1").replace("\r\n", "\n")
+
+
+def check(program, case):
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "inputs"), "w", encoding="ascii") as inputs:
+            inputs.write("0x01,254\n")
+        log_path = os.path.join(folder, "calls.log")
+        settings = {key: value.replace("{folder}", program.host_path(folder).replace("\\", "/"))
+                    for key, value in case.env.items()}
+        settings["RIOSIM_LOG"] = program.host_path(log_path)
+        command, extra = program.prepare(folder, case.library)
+        result = program.run_command(command + case.args, dict(settings, **extra), folder)
+        log = []
+        if os.path.exists(log_path):
+            with open(log_path, encoding="ascii") as file:
+                log = file.read().splitlines()
+    problems = []
+    for stream, pattern in (("output", case.out), ("error", case.err)):
+        text = unix_lines(result.stdout if stream == "output" else result.stderr)
+        if not re.fullmatch(pattern, text):
+            problems.append("standard %s %r does not match %r" % (stream, text[:600], pattern))
+    if log != case.log:
+        problems.append("call log:\n    got      %r\n    expected %r" % (log, case.log))
+    if result.returncode != case.status:
+        problems.append("exit status %d, expected %d" % (result.returncode, case.status))
+    return "\n  ".join(problems)
+
+
+def watch_sleeps(program):
+    """Thirty reads at the default 100 ms: about 2.9 s, and next to no CPU."""
+    if program.windows:
+        return None  # the CPU time of a program under Wine includes Wine's own
+    with tempfile.TemporaryDirectory() as folder:
+        command, extra = program.prepare(folder, "sim")
+        started = time.monotonic()
+        process = subprocess.Popen(command + ["watch", "--count", "30"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, env=program.environment(extra))
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        elapsed = time.monotonic() - started
+    cpu = usage.ru_utime + usage.ru_stime
+    if os.waitstatus_to_exitcode(status) != 0:
+        return "exit status %d" % os.waitstatus_to_exitcode(status)
+    if not 2.85 <= elapsed <= 4.5:
+        return "30 reads at 100 ms took %.2f s" % elapsed
+    if cpu > 0.25:
+        return "%.3f s of CPU over %.2f s: the wait does not sleep" % (cpu, elapsed)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    add_arguments(parser)
+    parser.add_argument("--only", help="run only the cases whose name contains this")
+    args = parser.parse_args()
+    program = Program(args)
+    outcomes = [(case.name, check(program, case)) for case in COMMANDS
+                if not args.only or args.only in case.name]
+    if not args.only:
+        outcomes.append(("watch sleeps between reads", watch_sleeps(program)))
+    return report(outcomes)
+
+if __name__ == "__main__":
+    sys.exit(main())

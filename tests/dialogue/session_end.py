@@ -1,0 +1,213 @@
+"""Every way a session can end from outside closes the bus in order: a
+signal at a prompt, at the pause or during a library call, two signals in a
+row, a signal sent the moment a prompt arrives, and standard output closed
+early. Each case checks the call log (one exitbus, nothing after it), the
+exit status, and that no prompt follows the signal.
+
+Under Wine, a SIGINT to the program's process reaches it as the console
+control event of Ctrl-C: the Windows cases are those of SIGINT, and the
+status is the low byte of 0xC000013A, which is all that Wine passes on."""
+
+import argparse
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from program import Program, add_arguments, report  # noqa: E402
+from texts import (ADDRESS_PROMPT, CHOICE_PROMPT, DOUBLE_HEADING, EXIT, INIT,  # noqa: E402
+                   PAUSE, read_call)
+
+LIMIT = 10.0  # seconds for a prompt to arrive, or for the program to end
+READ = read_call(2, 0, (0x5A, 0xC3))
+
+# (name, arguments, settings, [(text to wait for, answer or None)], signals
+#  sent once the last text has arrived, seconds to wait before sending,
+#  call log, exit status)
+CASES = [
+    ("SIGINT at the menu prompt", [], {}, [(CHOICE_PROMPT, None)], [signal.SIGINT], 0,
+     [INIT, EXIT], 130),
+    ("SIGINT at an entry's prompt", [], {}, [(CHOICE_PROMPT, b"1\n"), (ADDRESS_PROMPT, None)],
+     [signal.SIGINT], 0, [INIT, EXIT], 130),
+    ("SIGINT at the pause", [], {}, [(CHOICE_PROMPT, b"2\n"), (PAUSE, None)], [signal.SIGINT], 0,
+     [INIT, READ, EXIT], 130),
+    ("SIGTERM at the menu prompt", [], {}, [(CHOICE_PROMPT, None)], [signal.SIGTERM], 0,
+     [INIT, EXIT], 143),
+    ("SIGHUP at the menu prompt", [], {}, [(CHOICE_PROMPT, None)], [signal.SIGHUP], 0,
+     [INIT, EXIT], 129),
+    ("SIGINT during a slow read lets it finish", [], {"RIOSIM_DELAY_MS": "1500"},
+     [(CHOICE_PROMPT, b"2\n"), (DOUBLE_HEADING, None)], [signal.SIGINT], 0.3,
+     [INIT, READ, EXIT], 130),
+    ("two SIGINTs in a row close the bus once", [], {"RIOSIM_DELAY_MS": "500"},
+     [(CHOICE_PROMPT, b"2\n"), (DOUBLE_HEADING, None)], [signal.SIGINT, signal.SIGINT], 0.1,
+     [INIT, READ, EXIT], 130),
+    ("SIGINT during a command's slow read", ["read"], {"RIOSIM_DELAY_MS": "1000"}, [],
+     [signal.SIGINT], 0.5, [INIT, READ, EXIT], 130),
+    ("SIGINT ends watch", ["watch"], {}, [(b"01011010 11000011\n", None)], [signal.SIGINT], 0.25,
+     None, 130),
+]
+REPEATS = 40  # the signal sent the moment the prompt arrives
+WINDOWS_REPEATS = 10  # Wine starts slowly
+WINDOWS_CTRL_C = 0xC000013A & 0xFF
+
+
+class Run:
+    def __init__(self, program, folder, arguments, settings):
+        self.log_path = os.path.join(folder, "calls.log")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(settings, RIOSIM_LOG=self.log_path, **extra))
+        self.process = subprocess.Popen(command + arguments, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        env=env, cwd=folder)
+        self.received = b""
+        self.program = program
+
+    def wait_for(self, text):
+        text = self.program.expected_output(text)
+        deadline = time.monotonic() + LIMIT
+        while not self.received.endswith(text):
+            left = deadline - time.monotonic()
+            ready = select.select([self.process.stdout], [], [], max(left, 0))[0]
+            if not ready:
+                return False
+            chunk = os.read(self.process.stdout.fileno(), 4096)
+            if not chunk:
+                return False
+            self.received += chunk
+        return True
+
+    def finish(self):
+        """The rest of the output and the exit status; None when it does not end in time.
+        Standard input stays open until the program has ended: its end must not be
+        what ends the session."""
+        rest = b""
+        deadline = time.monotonic() + LIMIT
+        while True:
+            left = deadline - time.monotonic()
+            ready = select.select([self.process.stdout], [], [], max(left, 0))[0]
+            if not ready:
+                self.process.kill()
+                self.process.communicate()
+                return None, None
+            chunk = os.read(self.process.stdout.fileno(), 4096)
+            if not chunk:
+                break
+            rest += chunk
+        try:
+            status = self.process.wait(timeout=max(deadline - time.monotonic(), 1))
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            return None, None
+        self.process.stdin.close()
+        self.process.stdout.close()
+        return rest, status
+
+    def log(self):
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, encoding="ascii") as file:
+            return file.read().splitlines()
+
+
+def check_log(log, expected):
+    if expected is not None:
+        return None if log == expected else "call log %r, expected %r" % (log, expected)
+    # watch: reads, then one exitbus, last
+    if log[:1] != [INIT] or log[-1:] != [EXIT] or log.count(EXIT) != 1 or \
+            any(line != READ for line in log[1:-1]):
+        return "call log %r" % log
+    return None
+
+
+def run_case(program, case):
+    name, arguments, settings, steps, signals, pause, expected_log, expected_status = case
+    if program.windows:
+        expected_status = WINDOWS_CTRL_C
+    with tempfile.TemporaryDirectory() as folder:
+        run = Run(program, folder, arguments, settings)
+        for text, answer in steps:
+            if not run.wait_for(text):
+                run.process.kill()
+                run.finish()
+                return "never saw %r; got %r" % (text, run.received[-200:])
+            if answer is not None:
+                run.process.stdin.write(program.expected_output(answer))
+                run.process.stdin.flush()
+        time.sleep(pause)
+        for number in signals:
+            run.process.send_signal(number)
+        rest, status = run.finish()
+        if status is None:
+            return "still running %.0f s after the signal" % LIMIT
+        problems = []
+        prompts = [program.expected_output(p) for p in (CHOICE_PROMPT, PAUSE, ADDRESS_PROMPT)]
+        if any(prompt in rest for prompt in prompts):
+            problems.append("a prompt after the signal: %r" % rest[-200:])
+        if status != expected_status:
+            problems.append("exit status %d, expected %d" % (status, expected_status))
+        problem = check_log(run.log(), expected_log)
+        if problem:
+            problems.append(problem)
+        return "; ".join(problems)
+
+
+def signal_as_prompt_arrives(program):
+    """No moment between the prompt and the read leaves the program waiting."""
+    for attempt in range(WINDOWS_REPEATS if program.windows else REPEATS):
+        with tempfile.TemporaryDirectory() as folder:
+            run = Run(program, folder, [], {})
+            if not run.wait_for(CHOICE_PROMPT):
+                run.process.kill()
+                run.finish()
+                return "attempt %d: no prompt" % attempt
+            run.process.send_signal(signal.SIGINT)
+            _, status = run.finish()
+            if status != (WINDOWS_CTRL_C if program.windows else 130) or run.log() != [INIT, EXIT]:
+                return "attempt %d: status %r, log %r" % (attempt, status, run.log())
+    return None
+
+
+def output_closed(program, arguments, stdin):
+    """Standard output closed before the program writes: status 4, one exitbus."""
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(extra, RIOSIM_LOG=log_path))
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            result = subprocess.run(command + arguments, input=stdin, stdout=writer,
+                                    stderr=subprocess.DEVNULL, env=env, cwd=folder,
+                                    timeout=LIMIT)
+        finally:
+            os.close(writer)
+        with open(log_path, encoding="ascii") as file:
+            log = file.read().splitlines()
+    if result.returncode != 4 or log[:1] != [INIT] or log[-1:] != [EXIT] or log.count(EXIT) != 1:
+        return "status %d, log %r" % (result.returncode, log)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    add_arguments(parser)
+    program = Program(parser.parse_args())
+    cases = [case for case in CASES
+             if not program.windows or set(case[4]) == {signal.SIGINT}]
+    outcomes = [(case[0], run_case(program, case)) for case in cases]
+    outcomes.append(("SIGINT the moment the prompt arrives, repeated",
+                     signal_as_prompt_arrives(program)))
+    outcomes.append(("menu with standard output closed", output_closed(
+        program, [], b"2\n0\n" * 100 + b"3\n")))
+    outcomes.append(("watch with standard output closed", output_closed(
+        program, ["watch", "--interval", "0", "--count", "1000"], b"")))
+    return report(outcomes)
+
+if __name__ == "__main__":
+    sys.exit(main())
