@@ -44,8 +44,8 @@ std::string timeofday(std::chrono::system_clock::time_point moment)
     using std::chrono::milliseconds;
     const auto sinceepoch = duration_cast<milliseconds>(moment.time_since_epoch()).count();
     const auto millisecond = static_cast<int>(((sinceepoch % 1000) + 1000) % 1000);
-    const std::tm local = localtimeof(std::chrono::system_clock::to_time_t(
-        moment - milliseconds(millisecond)));
+    const std::tm local =
+        localtimeof(std::chrono::system_clock::to_time_t(moment - milliseconds(millisecond)));
     char text[16];
     (void)std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                         local.tm_sec, millisecond);

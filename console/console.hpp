@@ -29,7 +29,7 @@ int runconsole(Console& console);
 
 // True when the session must end now: it was interrupted, or standard
 // output can no longer be written.
-bool sessionover(Console& console);
+bool sessionover(const Console& console);
 
 // Writes prompt and reads one number into value, writing the prompt again
 // after an entry that is not a number. False at the end of input or when

@@ -81,7 +81,7 @@ bool runchoice(Console& console)
     }
 }
 
-int closingstatus(Console& console)
+int closingstatus(const Console& console)
 {
     if (sessioninterrupted()) {
         return interruptionstatus();
@@ -91,7 +91,7 @@ int closingstatus(Console& console)
 
 } // namespace
 
-bool sessionover(Console& console)
+bool sessionover(const Console& console)
 {
     return sessioninterrupted() || !console.out;
 }

@@ -3,6 +3,8 @@
 // every Windows from 7 on: no LOAD_LIBRARY_SEARCH_* flag is used.
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "binding.hpp"
@@ -66,15 +68,12 @@ std::wstring systemfolder()
 
 std::vector<std::wstring> searchfolders()
 {
+    const std::wstring ownfolders[] = {programfolder(), systemfolder()};
     std::vector<std::wstring> folders;
-    for (const std::wstring& folder : {programfolder(), systemfolder()}) {
-        if (!folder.empty()) {
-            folders.push_back(folder);
-        }
-    }
-    for (const std::wstring& folder : absolutepathfolders(environmentvariable(L"PATH"))) {
-        folders.push_back(folder);
-    }
+    std::copy_if(std::begin(ownfolders), std::end(ownfolders), std::back_inserter(folders),
+                 [](const std::wstring& folder) { return !folder.empty(); });
+    const std::vector<std::wstring> onpath = absolutepathfolders(environmentvariable(L"PATH"));
+    folders.insert(folders.end(), onpath.begin(), onpath.end());
     return folders;
 }
 
@@ -94,8 +93,8 @@ void* loadbyfullpath(const std::wstring& file, uint32_t& error)
 
 uint16_t filemachine(const std::wstring& file)
 {
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return 0;
     }

@@ -24,8 +24,8 @@ Reply request(readpackibytefunction* FieldbusLibrary::*function)
     if (stopped || !busopen) {
         return {Outcome::interrupted, 0, {0, 0}};
     }
-    callrequestfunction(boundlibrary->*function, &bus::channel, &bus::equipment, &bus::count, &bus::address,
-                        bus::buffer, &bus::status);
+    callrequestfunction(boundlibrary->*function, &bus::channel, &bus::equipment, &bus::count,
+                        &bus::address, bus::buffer, &bus::status);
     return reply(Outcome::done);
 }
 

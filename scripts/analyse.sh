@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Static analysis: clang-format, clang-tidy (Linux and Windows sources) and
-# cppcheck must report nothing. Needs the fuzz and windows builds
-# configured, for their compile_commands.json.
+# cppcheck must report nothing. Needs the fuzz, windows and windows32
+# builds configured, for their compile_commands.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sources=$(git ls-files '*.cpp' '*.hpp')
-posix_sources=$(git ls-files 'console/*.cpp' 'fieldbus/*.cpp' 'simmodule/*.cpp' 'tests/incomplete/*.cpp' 'fuzz/*.cpp' | grep -v '_windows\.cpp$')
-windows_sources=$(git ls-files '*_windows.cpp')
+folders=(app commands console fieldbus requests session simmodule)
+# The 32-bit call routine and the test libraries that only Windows builds
+# are analysed with the Windows sources.
+windows_only='(_windows|_i386)\.cpp$|tests/libraries/depend'
+posix_sources=$(git ls-files "${folders[@]/%//*.cpp}" 'tests/libraries/*.cpp' 'fuzz/*.cpp' | grep -Ev "$windows_only")
+windows_sources=$(git ls-files '*_windows.cpp' 'fieldbus/librarysearch.cpp' 'fieldbus/binding_windows.cpp')
+windows32_sources=$(git ls-files '*_i386.cpp')
 
 echo "--- clang-format"
 clang-format --dry-run --Werror $sources
@@ -28,9 +33,17 @@ done < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
 clang-tidy --quiet -p build/windows --extra-arg=--target=x86_64-w64-mingw32 \
   --extra-arg=-nostdinc++ "${mingw_includes[@]}" $windows_sources 2> /dev/null
 
+echo "--- clang-tidy (32-bit Windows)"
+mingw32_includes=()
+for include in "${mingw_includes[@]}"; do
+  mingw32_includes+=("${include//x86_64-w64-mingw32/i686-w64-mingw32}")
+done
+clang-tidy --quiet -p build/windows32 --extra-arg=--target=i686-w64-mingw32 \
+  --extra-arg=-nostdinc++ "${mingw32_includes[@]}" $windows32_sources 2> /dev/null
+
 echo "--- cppcheck"
 cppcheck --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
-  --inline-suppr --quiet -I . -I console console fieldbus simmodule tests/incomplete \
+  --inline-suppr --quiet -I . -I console "${folders[@]}" tests/libraries tests/callroutine \
   $(test -d fuzz && echo fuzz)
 
 echo "static analysis: nothing to report"

@@ -49,7 +49,7 @@ setup wineserver "starting the Wine server for $WINEPREFIX" wineserver -p
 trap 'wineserver -k > /dev/null 2>&1 || true' EXIT
 setup wineboot "preparing the Wine prefix $WINEPREFIX" wineboot --init
 
-for preset in default debug windows fuzz; do
+for preset in default debug windows windows32 fuzz; do
   echo "=== $preset"
   cmake --workflow --preset "$preset"
 done

@@ -29,7 +29,8 @@ extern "C" void onsignal(int signalnumber)
     (void)caughtsignal.compare_exchange_strong(none, signalnumber);
     stoprequests();
     const char byte = 1;
-    (void)!write(wakewrite, &byte, 1);
+    const ssize_t written = write(wakewrite, &byte, 1);
+    (void)written;
     errno = savederrno;
 }
 
@@ -78,9 +79,6 @@ class OperatorInput : public std::streambuf {
     char buffer[4096] = {};
 };
 
-OperatorInput operatorbuffer;
-std::istream operatorstream(&operatorbuffer);
-
 } // namespace
 
 void watchforinterruption()
@@ -120,7 +118,9 @@ int interruptionstatus()
 
 std::istream& operatorinput()
 {
-    return operatorstream;
+    static OperatorInput buffer;
+    static std::istream stream(&buffer);
+    return stream;
 }
 
 bool inputendedbyinterruption()
@@ -136,8 +136,7 @@ bool waituntil(std::chrono::steady_clock::time_point deadline)
             return !sessioninterrupted();
         }
         // Rounded up, so that the wait never ends before the deadline.
-        const auto milliseconds =
-            std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
         (void)waitreadable(-1, static_cast<int>(milliseconds));
         if (sessioninterrupted()) {
             return false;

@@ -157,7 +157,7 @@ bool parseinputs(const std::string& text, InputBytes& inputs)
 // The inputs of successive reads, ';'-separated; the last holds for every later read.
 std::vector<InputBytes> inputsequencefrom(const char* variable)
 {
-    const std::vector<InputBytes> standard{{defaultinputs[0], defaultinputs[1]}};
+    std::vector<InputBytes> standard{{defaultinputs[0], defaultinputs[1]}};
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') {
         return standard;
@@ -192,8 +192,8 @@ bool inputsfromfile(const std::string& path, InputBytes& inputs)
     const size_t length = std::fread(text, 1, sizeof text - 1, file);
     (void)std::fclose(file);
     std::string content(text, length);
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r' ||
-                                content.back() == ' ')) {
+    while (!content.empty() &&
+           (content.back() == '\n' || content.back() == '\r' || content.back() == ' ')) {
         content.pop_back();
     }
     return parseinputs(content, inputs);

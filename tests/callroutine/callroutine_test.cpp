@@ -86,8 +86,8 @@ __attribute__((noinline)) bool stackkept(int rounds)
         callstatusfunction(exported<initbusfunction>(stdcallstatus), &status);
         callrequestfunction(exported<readpackibytefunction>(cdeclrequest), &channel, &equipment,
                             &count, &address, buffer, &status);
-        callrequestfunction(exported<readpackibytefunction>(stdcallrequest), &channel,
-                            &equipment, &count, &address, buffer, &status);
+        callrequestfunction(exported<readpackibytefunction>(stdcallrequest), &channel, &equipment,
+                            &count, &address, buffer, &status);
     }
     const uintptr_t after = stackpointer();
     return before == after;
@@ -109,7 +109,7 @@ int main()
     expect(status == static_cast<int16_t>(rounds * 3), "every status call ran");
     expect(buffer[0] == static_cast<int8_t>(rounds) && buffer[1] == static_cast<int8_t>(rounds),
            "every request ran");
-    (void)std::printf("%s: %d rounds, stack pointer %s\n", failures == 0 ? "ok" : "FAILED",
-                      rounds, kept ? "kept" : "moved");
+    (void)std::printf("%s: %d rounds, stack pointer %s\n", failures == 0 ? "ok" : "FAILED", rounds,
+                      kept ? "kept" : "moved");
     return failures == 0 ? 0 : 1;
 }

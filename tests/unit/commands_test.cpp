@@ -43,15 +43,21 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"read", "-2147483648"}, CommandKind::readone, INT32_MIN, 0, 0, {0, 0}, 100, 0},
         GoodLine{{"read", "+7"}, CommandKind::readone, 7, 0, 0, {0, 0}, 100, 0},
         GoodLine{{"write", "3", "2", "5", "-1"}, CommandKind::write, 0, 3, 2, {5, -1}, 100, 0},
-        GoodLine{{"write", "16", "0", "255", "-128"}, CommandKind::write, 0, 16, 0, {-1, -128},
-                 100, 0},
-        GoodLine{{"write", "65539", "0", "200", "0"}, CommandKind::write, 0, 65539, 0, {-56, 0},
-                 100, 0},
+        GoodLine{
+            {"write", "16", "0", "255", "-128"}, CommandKind::write, 0, 16, 0, {-1, -128}, 100, 0},
+        GoodLine{
+            {"write", "65539", "0", "200", "0"}, CommandKind::write, 0, 65539, 0, {-56, 0}, 100, 0},
         GoodLine{{"watch"}, CommandKind::watch, 0, 0, 0, {0, 0}, 100, 0},
-        GoodLine{{"watch", "--count", "2147483647", "--interval", "0"}, CommandKind::watch, 0, 0,
-                 0, {0, 0}, 0, INT32_MAX},
-        GoodLine{{"watch", "--interval", "3600000"}, CommandKind::watch, 0, 0, 0, {0, 0}, 3600000,
-                 0},
+        GoodLine{{"watch", "--count", "2147483647", "--interval", "0"},
+                 CommandKind::watch,
+                 0,
+                 0,
+                 0,
+                 {0, 0},
+                 0,
+                 INT32_MAX},
+        GoodLine{
+            {"watch", "--interval", "3600000"}, CommandKind::watch, 0, 0, 0, {0, 0}, 3600000, 0},
         GoodLine{{"--help"}, CommandKind::help, 0, 0, 0, {0, 0}, 100, 0},
         GoodLine{{"-h"}, CommandKind::help, 0, 0, 0, {0, 0}, 100, 0},
         GoodLine{{"--version"}, CommandKind::version, 0, 0, 0, {0, 0}, 100, 0}));
@@ -118,8 +124,8 @@ TEST(Formatting, ShowsBytesAndInputChanges)
 
 TEST(Formatting, TimeOfDayHasMilliseconds)
 {
-    const auto moment = std::chrono::system_clock::from_time_t(86400 * 365) +
-                        std::chrono::milliseconds(7);
+    const auto moment =
+        std::chrono::system_clock::from_time_t(86400 * 365) + std::chrono::milliseconds(7);
     const std::string text = timeofday(moment);
     EXPECT_TRUE(std::regex_match(text, std::regex(R"([0-2][0-9]:[0-5][0-9]:[0-5][0-9]\.007)")))
         << text;
