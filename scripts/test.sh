@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Linux program, the same under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the Windows program under Wine, a bounded
-# fuzzing run (clang, libFuzzer), then the static analysers.
+# and UndefinedBehaviorSanitizer, the 64-bit Windows program under Wine, the
+# 32-bit Windows program's files, a bounded fuzzing run (clang, libFuzzer),
+# then the static analysers.
 # Installs what is missing with apt-get first. Everything it creates, the
 # Wine prefix included, stays under build/.
 set -euo pipefail
