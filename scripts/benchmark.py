@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Feeds rioconsole a generated session through a pipe and reports the wall
 time, the operations per second, the peak memory and, where strace is
-installed, the system calls that wrote the output.
+installed, the system calls that wrote the output. Then runs
+`rioconsole watch --interval 0 --count N` against constant inputs and
+reports the reads per second and the CPU time per read.
 
-    python3 scripts/benchmark.py [--operations N] [--program PATH]
+    python3 scripts/benchmark.py [--operations N] [--watch-reads N] [--program PATH]
 
 The session runs entries 1, 2 and 0 in turn, each with its answers and the
 pause, against the simulated module, and ends with 3."""
@@ -32,7 +34,7 @@ def build(program):
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "program", "--target", "rioconsole",
                     "applicom"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(ROOT, "build", "program", "console", "rioconsole")
+    return os.path.join(ROOT, "build", "program", "app", "rioconsole")
 
 
 def environment():
@@ -89,10 +91,22 @@ def count_writes(program, stdin):
             return sum(1 for line in file if re.search(r"\bwritev?\(1,", line))
 
 
+def watch_run(program, reads):
+    """Wall time, CPU time and exit status of a watch over constant inputs."""
+    started = time.monotonic()
+    process = subprocess.Popen([program, "watch", "--interval", "0", "--count", str(reads)],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               env=environment())
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return time.monotonic() - started, usage.ru_utime + usage.ru_stime, process.returncode
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--operations", type=int, default=100000)
+    parser.add_argument("--watch-reads", type=int, default=1000000)
     parser.add_argument("--program", help="a built rioconsole (default: build the default preset)")
     args = parser.parse_args()
 
@@ -111,6 +125,15 @@ def main():
     writes = count_writes(program, stdin)
     if writes is not None:
         print("output writes:     %d (%.2f per operation)" % (writes, writes / args.operations))
+
+    elapsed, cpu, status = watch_run(program, args.watch_reads)
+    if status != 0:
+        print("rioconsole watch ended with status %d" % status)
+        return 1
+    print("watch reads:       %d" % args.watch_reads)
+    print("watch wall time:   %.3f s" % elapsed)
+    print("reads/second:      %.0f" % (args.watch_reads / elapsed))
+    print("CPU per read:      %.2f us" % (cpu / args.watch_reads * 1e6))
     return 0
 
 

@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset program > /dev/null
 cmake --build --preset program
-exec build/program/console/rioconsole "$@"
+exec build/program/app/rioconsole "$@"
