@@ -26,3 +26,6 @@ bool inputendedbyinterruption();
 
 // Waits until deadline; false when the session was interrupted first.
 bool waituntil(std::chrono::steady_clock::time_point deadline);
+
+// Waits for milliseconds, or less when the session is interrupted.
+void waitawhile(int milliseconds);

@@ -128,18 +128,7 @@ bool inputendedbyinterruption()
     return sessioninterrupted();
 }
 
-bool waituntil(std::chrono::steady_clock::time_point deadline)
+void waitawhile(int milliseconds)
 {
-    for (;;) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) {
-            return !sessioninterrupted();
-        }
-        // Rounded up, so that the wait never ends before the deadline.
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        (void)waitreadable(-1, static_cast<int>(milliseconds));
-        if (sessioninterrupted()) {
-            return false;
-        }
-    }
+    (void)waitreadable(-1, milliseconds);
 }

@@ -74,26 +74,16 @@ bool inputendedbyinterruption()
     // Ctrl-C also ends a console read at once, before the handler's thread
     // has run: give it the time to end the session with its own status.
     if (inputisconsole() && wakeevent != nullptr) {
-        (void)WaitForSingleObject(wakeevent, 1000);
+        (void)WaitForSingleObject(wakeevent, 500);
     }
     return sessioninterrupted();
 }
 
-bool waituntil(std::chrono::steady_clock::time_point deadline)
+void waitawhile(int milliseconds)
 {
-    for (;;) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) {
-            return !sessioninterrupted();
-        }
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        if (wakeevent == nullptr) {
-            Sleep(static_cast<DWORD>(milliseconds));
-        } else {
-            (void)WaitForSingleObject(wakeevent, static_cast<DWORD>(milliseconds));
-        }
-        if (sessioninterrupted()) {
-            return false;
-        }
+    if (wakeevent == nullptr) {
+        Sleep(static_cast<DWORD>(milliseconds));
+    } else {
+        (void)WaitForSingleObject(wakeevent, static_cast<DWORD>(milliseconds));
     }
 }

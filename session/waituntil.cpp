@@ -1,0 +1,17 @@
+#include "interruption.hpp"
+
+bool waituntil(std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            return !sessioninterrupted();
+        }
+        // Rounded up, so that the wait never ends before the deadline.
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        waitawhile(static_cast<int>(milliseconds));
+        if (sessioninterrupted()) {
+            return false;
+        }
+    }
+}
