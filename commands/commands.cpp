@@ -346,6 +346,9 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
         writebindreason(streams.err, report);
         return status;
     }
+    if (sessioninterrupted()) {
+        return interruptionstatus();
+    }
     int16_t initstatus = 0;
     if (!openbus(library, initstatus)) {
         const int status = notresident(streams);

@@ -130,6 +130,9 @@ int runconsole(Console& console)
         return exitnotresident;
     }
     console.out.flush();
+    if (sessionover(console)) {
+        return closingstatus(console);
+    }
     int16_t initstatus = 0;
     if (!openbus(console.library, initstatus)) {
         writenonresident(console.out, StandardStream::output, console.outisconsole);

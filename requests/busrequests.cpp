@@ -37,7 +37,10 @@ bool openbus(const FieldbusLibrary& library, int16_t& status)
     bus::setstartvalues();
     boundlibrary = &library;
     busopen = false;
-    stopped = false;
+    if (stopped) {
+        status = 0;
+        return false;
+    }
     callstatusfunction(library.initbus, &bus::status);
     status = bus::status;
     busopen = bus::status == 0;

@@ -26,7 +26,7 @@ struct Reply {
 
 // Sets the bus request block to its start values and calls initbus with
 // library. True when the communication software answered 0; status gets
-// initbus's answer.
+// initbus's answer. Once requests are stopped it calls nothing and is false.
 bool openbus(const FieldbusLibrary& library, int16_t& status);
 
 // Calls exitbus once, only after a successful openbus and only if it was not

@@ -29,6 +29,8 @@ POSIX_CASES = [
     ("found through LD_LIBRARY_PATH", "bin", {"lib": "sim"}, {"LD_LIBRARY_PATH": "$/lib"}, True,
      None),
     ("not loaded from the current directory", "bin", {".": "sim"}, {}, False, NOT_FOUND),
+    ("a 32-bit library is named as such", "bin", {"lib": "sim32"}, {"LD_LIBRARY_PATH": "$/lib"},
+     False, r"rioconsole: libapplicom\.so e' costruita per 32 bit: usare un rioconsole [^\n]+\n$"),
 ]
 WINDOWS_CASES = [
     ("found beside the program", "app", {"app": "sim"}, {}, True, None),
@@ -100,6 +102,9 @@ def main():
     add_arguments(parser)
     program = Program(parser.parse_args())
     cases = WINDOWS_CASES if program.windows else POSIX_CASES
+    # The sanitizer and clang builds have no 32-bit library.
+    cases = [case for case in cases
+             if program.libraries["sim32"] or "sim32" not in case[2].values()]
     return report([(case[0], run_case(program, case)) for case in cases])
 
 if __name__ == "__main__":
