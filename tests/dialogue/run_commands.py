@@ -45,25 +45,35 @@ def check(program, case):
     return "\n  ".join(problems)
 
 
-def watch_sleeps(program):
-    """Thirty reads at the default 100 ms: about 2.9 s, and next to no CPU."""
-    if program.windows:
-        return None  # the CPU time of a program under Wine includes Wine's own
+def timed_watch(program, reads, settings):
+    """Wall time, CPU time and exit status of watch at the default interval."""
     with tempfile.TemporaryDirectory() as folder:
         command, extra = program.prepare(folder, "sim")
         started = time.monotonic()
-        process = subprocess.Popen(command + ["watch", "--count", "30"], stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, env=program.environment(extra))
+        process = subprocess.Popen(command + ["watch", "--count", str(reads)],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   env=program.environment(dict(settings, **extra)))
         _, status, usage = os.wait4(process.pid, 0)
         process.returncode = os.waitstatus_to_exitcode(status)
-        elapsed = time.monotonic() - started
-    cpu = usage.ru_utime + usage.ru_stime
-    if os.waitstatus_to_exitcode(status) != 0:
-        return "exit status %d" % os.waitstatus_to_exitcode(status)
+    return time.monotonic() - started, usage.ru_utime + usage.ru_stime, process.returncode
+
+
+def watch_sleeps(program):
+    """Thirty reads at the default 100 ms take about 2.9 s and next to no CPU;
+    reads that take 60 ms each keep to the same schedule instead of adding up."""
+    if program.windows:
+        return None  # the CPU time of a program under Wine includes Wine's own
+    elapsed, cpu, status = timed_watch(program, 30, {})
+    if status != 0:
+        return "exit status %d" % status
     if not 2.85 <= elapsed <= 4.5:
         return "30 reads at 100 ms took %.2f s" % elapsed
     if cpu > 0.25:
         return "%.3f s of CPU over %.2f s: the wait does not sleep" % (cpu, elapsed)
+    elapsed, _, status = timed_watch(program, 20, {"RIOSIM_DELAY_MS": "60"})
+    if status != 0 or not 1.9 <= elapsed <= 2.7:
+        return "20 reads of 60 ms at 100 ms took %.2f s (status %d): the schedule drifts" % (
+            elapsed, status)
     return None
 
 
