@@ -1,6 +1,7 @@
 """The registered sign of the start-up message as a terminal shows it: in
 the terminal's UTF-8 form when the locale says UTF-8, as the single byte
-0xAE otherwise and on a pipe."""
+0xAE otherwise and on a pipe. The menu writes it on standard output, a
+command on standard error."""
 
 import argparse
 import os
@@ -15,15 +16,19 @@ from program import Program, add_arguments, report  # noqa: E402
 UTF8 = b"applicom\xc2\xae communication"
 SINGLE_BYTE = b"applicom\xae communication"
 
-# (name, locale, on a terminal, expected text)
+# (name, locale, on a terminal, expected text, arguments)
 POSIX_CASES = [
-    ("UTF-8 terminal", "C.UTF-8", True, UTF8),
-    ("terminal in the C locale", "C", True, SINGLE_BYTE),
-    ("pipe in a UTF-8 locale", "C.UTF-8", False, SINGLE_BYTE),
+    ("UTF-8 terminal", "C.UTF-8", True, UTF8, []),
+    ("terminal in the C locale", "C", True, SINGLE_BYTE, []),
+    ("pipe in a UTF-8 locale", "C.UTF-8", False, SINGLE_BYTE, []),
+    ("a command's standard error on a UTF-8 terminal", "C.UTF-8", True, UTF8, ["read"]),
+    ("a command's standard error on a pipe", "C.UTF-8", False, SINGLE_BYTE, ["read"]),
 ]
 WINDOWS_CASES = [
-    ("console", "C.UTF-8", True, UTF8),
-    ("pipe", "C.UTF-8", False, SINGLE_BYTE),
+    ("console", "C.UTF-8", True, UTF8, []),
+    ("pipe", "C.UTF-8", False, SINGLE_BYTE, []),
+    ("a command's standard error on a console", "C.UTF-8", True, UTF8, ["read"]),
+    ("a command's standard error on a pipe", "C.UTF-8", False, SINGLE_BYTE, ["read"]),
 ]
 
 
@@ -39,15 +44,23 @@ def read_all(fd):
         data += chunk
 
 
-def run(program, folder, locale, terminal):
+def run(program, folder, locale, terminal, arguments):
+    """The stream that carries the message: standard output for the menu,
+    standard error for a command."""
     command, extra = program.prepare(folder, "sim")
+    command = command + arguments
     env = program.environment(dict(extra, RIOSIM_INITBUS_STATUS="1", LC_ALL=locale))
+    message = "stderr" if arguments else "stdout"
     if not terminal:
-        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              env=env, cwd=folder, timeout=60).stdout
+        streams = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL,
+                   message: subprocess.PIPE}
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, env=env, cwd=folder,
+                                timeout=60, **streams)
+        return result.stderr if arguments else result.stdout
     main_end, terminal_end = os.openpty()
-    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=terminal_end,
-                               stderr=subprocess.DEVNULL, env=env, cwd=folder)
+    streams = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, message: terminal_end}
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, env=env, cwd=folder,
+                               **streams)
     os.close(terminal_end)
     output = read_all(main_end)
     os.close(main_end)
@@ -60,9 +73,10 @@ def main():
     add_arguments(parser)
     program = Program(parser.parse_args())
     outcomes = []
-    for name, locale, terminal, expected in WINDOWS_CASES if program.windows else POSIX_CASES:
+    for name, locale, terminal, expected, arguments in (
+            WINDOWS_CASES if program.windows else POSIX_CASES):
         with tempfile.TemporaryDirectory() as folder:
-            output = run(program, folder, locale, terminal)
+            output = run(program, folder, locale, terminal, arguments)
         outcomes.append((name, None if expected in output else "got %r" % output))
     return report(outcomes)
 
