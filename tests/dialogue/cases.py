@@ -21,7 +21,8 @@ M = menu()
 CASES = [
     # Start-up
     Case("not resident", b"1\n1\n0\n3\n", NOT_RESIDENT, ["initbus status=7"], 1,
-         {"RIOSIM_INITBUS_STATUS": "7"}, err=rb"rioconsole: initbus ha risposto con lo status 7\r?\n$"),
+         {"RIOSIM_INITBUS_STATUS": "7"},
+         err=rb"rioconsole: initbus ha risposto con lo status 7\r?\n$"),
     Case("negative initbus status", b"3\n", NOT_RESIDENT, ["initbus status=-1"], 1,
          {"RIOSIM_INITBUS_STATUS": "-1"}, err=rb"rioconsole: .* lo status -1\r?\n$"),
     Case("library missing", b"3\n", NOT_RESIDENT, [], 1, library="missing",
