@@ -165,10 +165,7 @@ int closingstatus(CommandStreams& streams, int status)
 {
     streams.out.flush();
     closebus();
-    if (sessioninterrupted()) {
-        return interruptionstatus();
-    }
-    return streams.out ? status : exitoutputfailed;
+    return endingstatus(streams.out, status);
 }
 
 int runread(const Command& command, CommandStreams& streams)

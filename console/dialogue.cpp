@@ -81,14 +81,6 @@ bool runchoice(Console& console)
     }
 }
 
-int closingstatus(const Console& console)
-{
-    if (sessioninterrupted()) {
-        return interruptionstatus();
-    }
-    return console.out ? exitsuccess : exitoutputfailed;
-}
-
 } // namespace
 
 bool sessionover(const Console& console)
@@ -131,7 +123,7 @@ int runconsole(Console& console)
     }
     console.out.flush();
     if (sessionover(console)) {
-        return closingstatus(console);
+        return endingstatus(console.out, exitsuccess);
     }
     int16_t initstatus = 0;
     if (!openbus(console.library, initstatus)) {
@@ -150,5 +142,5 @@ int runconsole(Console& console)
 
     console.out.flush();
     closebus();
-    return closingstatus(console);
+    return endingstatus(console.out, exitsuccess);
 }

@@ -11,11 +11,6 @@ const FieldbusLibrary* boundlibrary = nullptr;
 bool busopen = false;
 std::atomic<bool> stopped{false};
 
-Reply reply(Outcome outcome)
-{
-    return {outcome, bus::status, {bus::buffer[0], bus::buffer[1]}};
-}
-
 // Calls readpackibyte or writepackqbyte with the block's addresses, unless
 // the session is ending.
 Reply request(readpackibytefunction* FieldbusLibrary::*function)
@@ -26,7 +21,7 @@ Reply request(readpackibytefunction* FieldbusLibrary::*function)
     }
     callrequestfunction(boundlibrary->*function, &bus::channel, &bus::equipment, &bus::count,
                         &bus::address, bus::buffer, &bus::status);
-    return reply(Outcome::done);
+    return {Outcome::done, bus::status, {bus::buffer[0], bus::buffer[1]}};
 }
 
 } // namespace
@@ -61,11 +56,6 @@ void closebus()
 void stoprequests()
 {
     stopped = true;
-}
-
-bool requestsstopped()
-{
-    return stopped;
 }
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit)

@@ -37,7 +37,6 @@ void closebus();
 // From now on no request reaches the library; closebus still does. Safe in a
 // signal handler.
 void stoprequests();
-bool requestsstopped();
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit);
 

@@ -1,7 +1,6 @@
 // The local time of day, for time-stamped output.
 #pragma once
 
-#include <chrono>
 #include <ctime>
 
 // The local calendar time of a moment; all zero when it cannot be had.

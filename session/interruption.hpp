@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <istream>
+#include <ostream>
 
 // Installs the handlers; called once, before the bus is opened. Also makes
 // a write to a closed pipe fail instead of ending the program.
@@ -23,6 +24,10 @@ std::istream& operatorinput();
 // Called at the end of the operator's input: true when it ended because the
 // session was interrupted.
 bool inputendedbyinterruption();
+
+// The exit status of a session that ends now, which would otherwise end with
+// status: that of the interruption, or 4 when out can no longer be written.
+int endingstatus(const std::ostream& out, int status);
 
 // Waits until deadline; false when the session was interrupted first.
 bool waituntil(std::chrono::steady_clock::time_point deadline);

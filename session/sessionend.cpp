@@ -1,4 +1,13 @@
+#include "exitstatus.hpp"
 #include "interruption.hpp"
+
+int endingstatus(const std::ostream& out, int status)
+{
+    if (sessioninterrupted()) {
+        return interruptionstatus();
+    }
+    return out ? status : exitoutputfailed;
+}
 
 bool waituntil(std::chrono::steady_clock::time_point deadline)
 {
