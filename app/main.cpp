@@ -10,6 +10,30 @@
 #include "session/interruption.hpp"
 #include "session/textoutput.hpp"
 
+namespace {
+
+int runsession(const std::vector<std::string>& arguments, const Command& command)
+{
+    FieldbusLibrary library;
+    // When the library cannot be bound, the session reports the
+    // communication software as not resident, and why.
+    const BindReport report = bindfieldbuslibrary(library);
+    if (arguments.empty()) {
+        Console console{operatorinput(),
+                        std::cout,
+                        std::cerr,
+                        library,
+                        report,
+                        isconsole(StandardStream::output),
+                        isconsole(StandardStream::error)};
+        return runconsole(console);
+    }
+    CommandStreams streams{std::cout, std::cerr, isconsole(StandardStream::error)};
+    return runcommand(command, streams, library, report);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -23,15 +47,8 @@ int main(int argc, char** argv)
     }
 
     watchforinterruption();
-    FieldbusLibrary library;
-    // When the library cannot be bound, the session reports the
-    // communication software as not resident, and why.
-    const BindReport report = bindfieldbuslibrary(library);
-    if (arguments.empty()) {
-        Console console{operatorinput(), std::cout, std::cerr,
-                        library,         report,    isconsole(StandardStream::output)};
-        return runconsole(console);
-    }
-    CommandStreams streams{std::cout, std::cerr, isconsole(StandardStream::error)};
-    return runcommand(command, streams, library, report);
+    const int status = runsession(arguments, command);
+    std::cout.flush();
+    // An interruption at any moment, the start-up included, decides the end.
+    return leavesession(status);
 }

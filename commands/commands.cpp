@@ -5,6 +5,7 @@
 
 #include "formatting.hpp"
 #include "requests/busrequests.hpp"
+#include "requests/requesttexts.hpp"
 #include "session/exitstatus.hpp"
 #include "session/interruption.hpp"
 #include "session/notresident.hpp"
@@ -30,7 +31,7 @@ const char helptext[] =
     "\n"
     "Stato d'uscita: 0 riuscito, 1 software di comunicazione non residente, 2 riga di\n"
     "comando errata o scrittura oltre i 16 bit, 3 il modulo ha risposto con uno status\n"
-    "diverso da 0, 4 uscita non scrivibile, 128+N interrotto dal segnale N.\n";
+    "diverso da 0, 4 uscita non scrivibile, ";
 
 constexpr int64_t maxinterval = 3600000;
 
@@ -231,6 +232,18 @@ void reportread(const Reply& reply, WatchState& state, std::ostream& out)
     std::memcpy(state.last, now, sizeof now);
 }
 
+// Steady inputs write nothing, so a reader that has gone is looked for: at
+// most every 100 ms, which costs nothing beside the reads.
+bool outputgone(std::chrono::steady_clock::time_point& lastlook)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastlook < std::chrono::milliseconds(100)) {
+        return false;
+    }
+    lastlook = now;
+    return outputclosed();
+}
+
 int runwatch(const Command& command, CommandStreams& streams)
 {
     using clock = std::chrono::steady_clock;
@@ -239,6 +252,7 @@ int runwatch(const Command& command, CommandStreams& streams)
     int64_t slot = 0;
     WatchState state;
     bool lastgood = false;
+    clock::time_point lastlook = start;
     for (int64_t read = 0; command.reads == 0 || read < command.reads; ++read) {
         if (read > 0 && interval > clock::duration::zero()) {
             ++slot;
@@ -258,6 +272,9 @@ int runwatch(const Command& command, CommandStreams& streams)
         }
         reportread(reply, state, streams.out);
         lastgood = reply.status == 0;
+        if (outputgone(lastlook)) {
+            streams.out.setstate(std::ios::badbit);
+        }
         if (!streams.out) {
             break;
         }
@@ -318,14 +335,13 @@ int answerwithoutbus(const Command& command, CommandStreams& streams)
 {
     switch (command.kind) {
     case CommandKind::help:
-        streams.out << helptext;
+        streams.out << helptext << interruptionstatushelp() << ".\n";
         break;
     case CommandKind::version:
         streams.out << "rioconsole " RIOCONSOLE_VERSION "\n";
         break;
     case CommandKind::write:
-        streams.err << "richiesta oltre i 16 bit del modulo dell'equipment numero "
-                    << moduleequipment << ": nessun bit scritto\n";
+        streams.err << refusaltext << "\n";
         return exitbadrequest;
     default:
         streams.err << "rioconsole: " << command.problem << "\n" << usageline;
@@ -340,7 +356,7 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
 {
     if (!isbound(library)) {
         const int status = notresident(streams);
-        writebindreason(streams.err, report);
+        writebindreason(streams.err, streams.errisconsole, report);
         return status;
     }
     if (sessioninterrupted()) {

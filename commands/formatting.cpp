@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "requests/busrequests.hpp"
+#include "requests/requesttexts.hpp"
 #include "session/clock.hpp"
 
 std::string bitsof(uint8_t byte)
@@ -54,6 +54,5 @@ std::string timeofday(std::chrono::system_clock::time_point moment)
 
 std::string problemwithstatus(int16_t status)
 {
-    return "problemi relativi all'equipment numero " + std::to_string(moduleequipment) +
-           " (status " + std::to_string(status) + ")";
+    return std::string(problemtext) + " (status " + std::to_string(status) + ")";
 }

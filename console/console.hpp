@@ -19,6 +19,8 @@ struct Console {
     // True when out is an interactive console, which may show the start-up
     // message's registered sign in its own character set.
     bool outisconsole;
+    // True when err is one, which shows file names in the reasons as they are.
+    bool errisconsole;
 };
 
 // Runs the whole dialogue: start-up check, menu loop, closing. Returns the

@@ -1,6 +1,7 @@
 #include "console.hpp"
 #include "numberentry.hpp"
 #include "requests/busrequests.hpp"
+#include "requests/requesttexts.hpp"
 #include "session/exitstatus.hpp"
 #include "session/interruption.hpp"
 #include "session/notresident.hpp"
@@ -28,7 +29,6 @@ bool askentry(Console& console, const char* prompt, uint32_t& value)
             value = entry.value;
             return true;
         case EntryKind::endofinput:
-            (void)inputendedbyinterruption();
             return false;
         case EntryKind::notanumber:
             discardline(console.in);
@@ -110,7 +110,7 @@ bool asknumber(Console& console, const char* prompt, int32_t& value)
 
 void writeproblemline(Console& console)
 {
-    console.out << "\n problemi relativi all'equipment numero " << moduleequipment << " \n";
+    console.out << "\n " << problemtext << " \n";
 }
 
 int runconsole(Console& console)
@@ -118,7 +118,7 @@ int runconsole(Console& console)
     choice = 0;
     if (!isbound(console.library)) {
         writenonresident(console.out, StandardStream::output, console.outisconsole);
-        writebindreason(console.err, console.bindreport);
+        writebindreason(console.err, console.errisconsole, console.bindreport);
         return exitnotresident;
     }
     console.out.flush();

@@ -1,6 +1,7 @@
 #include "console.hpp"
 #include "numberentry.hpp"
 #include "requests/busrequests.hpp"
+#include "requests/requesttexts.hpp"
 
 #include <string>
 
@@ -49,8 +50,7 @@ bool entrypackedwrite(Console& console)
     const Reply reply = writepackedbits(bitcount, firstbit, values[0], values[1]);
     switch (reply.outcome) {
     case Outcome::refused:
-        console.out << "\n richiesta oltre i 16 bit del modulo dell'equipment numero "
-                    << moduleequipment << ": nessun bit scritto \n";
+        console.out << "\n " << refusaltext << " \n";
         return true;
     case Outcome::interrupted:
         return false;

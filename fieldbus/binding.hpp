@@ -2,24 +2,33 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "applicom.hpp"
 
 enum class LibraryProblem {
     none,
-    notfound,          // detail: where it was looked for
-    otherarchitecture, // detail: the file; architecture: what it is built for
-    dependencymissing, // detail: the folder where it was found
-    notloaded,         // detail: the file and the system's error
-    missingfunction,   // detail: the function's name
+    notfoundbyloader,  // systemerror: what the dynamic loader said
+    notfoundinfolders, // folders: where it was looked for, in order
+    otherarchitecture, // file; architecture: what it is built for; matchingbuild
+    dependencymissing, // file: the library that was found
+    notloaded,         // file; systemerror: the system's error number
+    missingfunction,   // function
 };
 
+enum class Architecture { unknown, x86, x8664, arm32, arm64, class32, class64 };
+
+// Why the library cannot be used. Texts are UTF-8; their words are the
+// reasons' own, written by the session.
 struct BindReport {
     LibraryProblem problem = LibraryProblem::none;
     // The library's file name.
     std::string library;
-    std::string detail;
-    std::string architecture;
+    std::string file;
+    std::vector<std::string> folders;
+    std::string function;
+    std::string systemerror;
+    Architecture architecture = Architecture::unknown;
     // The build of this program that matches the library, where one exists.
     std::string matchingbuild;
 };

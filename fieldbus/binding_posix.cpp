@@ -11,14 +11,14 @@ namespace {
 const char libraryname[] = "libapplicom.so";
 
 template <typename Function>
-bool resolve(void* handle, const char* name, Function& function, BindReport& report)
+bool resolve(void* handle, const char* name, BoundFunction<Function>& function, BindReport& report)
 {
     void* symbol = dlsym(handle, name);
     // POSIX guarantees that a data pointer from dlsym converts to a function pointer.
-    function = reinterpret_cast<Function>(symbol);
+    function = BoundFunction<Function>(reinterpret_cast<void (*)()>(symbol));
     if (symbol == nullptr) {
         report.problem = LibraryProblem::missingfunction;
-        report.detail = name;
+        report.function = name;
     }
     return symbol != nullptr;
 }
@@ -40,15 +40,14 @@ BindReport bindfieldbuslibrary(FieldbusLibrary& library)
         const size_t wrongclass = text.find(": wrong ELF class");
         if (wrongclass != std::string::npos) {
             report.problem = LibraryProblem::otherarchitecture;
-            report.detail = text.substr(0, wrongclass);
-            report.architecture =
-                text.find("ELFCLASS32", wrongclass) != std::string::npos ? "32 bit" : "64 bit";
+            report.file = text.substr(0, wrongclass);
+            report.architecture = text.find("ELFCLASS32", wrongclass) != std::string::npos
+                                      ? Architecture::class32
+                                      : Architecture::class64;
             return report;
         }
-        report.problem = LibraryProblem::notfound;
-        report.detail = "dal caricatore dinamico (LD_LIBRARY_PATH, il RUNPATH del programma, le "
-                        "cartelle di sistema): " +
-                        text;
+        report.problem = LibraryProblem::notfoundbyloader;
+        report.systemerror = text;
         return report;
     }
     FieldbusLibrary found;

@@ -3,8 +3,6 @@
 // every Windows from 7 on: no LOAD_LIBRARY_SEARCH_* flag is used.
 #include <windows.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 #include "binding.hpp"
@@ -14,16 +12,18 @@
 namespace {
 
 const wchar_t libraryname[] = L"APPLICOM.dll";
+// The PE machine of this program, which its library must share.
+const uint16_t ownmachine = sizeof(void*) == 8 ? 0x8664 : 0x014C;
 
-std::string narrow(const std::wstring& text)
+std::string utf8(const std::wstring& text)
 {
     if (text.empty()) {
         return {};
     }
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
                         nullptr, nullptr);
     return result;
 }
@@ -59,22 +59,35 @@ std::wstring programfolder()
     return slash == std::wstring::npos ? std::wstring{} : file.substr(0, slash);
 }
 
-std::wstring systemfolder()
+// A folder that one of the system's folder functions writes into a buffer.
+std::wstring systemnamedfolder(UINT(WINAPI* folderfunction)(LPWSTR, UINT))
 {
     wchar_t folder[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    const UINT length = folderfunction(folder, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring{};
 }
 
 std::vector<std::wstring> searchfolders()
 {
-    const std::wstring ownfolders[] = {programfolder(), systemfolder()};
-    std::vector<std::wstring> folders;
-    std::copy_if(std::begin(ownfolders), std::end(ownfolders), std::back_inserter(folders),
-                 [](const std::wstring& folder) { return !folder.empty(); });
-    const std::vector<std::wstring> onpath = absolutepathfolders(environmentvariable(L"PATH"));
-    folders.insert(folders.end(), onpath.begin(), onpath.end());
-    return folders;
+    return searchorder(programfolder(), systemnamedfolder(GetSystemDirectoryW),
+                       systemnamedfolder(GetWindowsDirectoryW), environmentvariable(L"PATH"));
+}
+
+// The system folder of the other architecture, which a linked import never
+// searches but where an installer of the other kind may have put the
+// library: SysWOW64 seen from a 64-bit program, the 64-bit system folder
+// (through its alias Sysnative) from a 32-bit program on 64-bit Windows.
+std::wstring otherarchitecturefolder()
+{
+    if (sizeof(void*) == 8) {
+        return systemnamedfolder(GetSystemWow64DirectoryW);
+    }
+    BOOL wow64 = FALSE;
+    if (IsWow64Process(GetCurrentProcess(), &wow64) == 0 || wow64 == FALSE) {
+        return {};
+    }
+    const std::wstring windows = systemnamedfolder(GetWindowsDirectoryW);
+    return windows.empty() ? std::wstring{} : joinpath(windows, L"Sysnative");
 }
 
 bool fileexists(const std::wstring& file)
@@ -105,56 +118,64 @@ uint16_t filemachine(const std::wstring& file)
     return read != 0 ? pemachine(header, length) : 0;
 }
 
-std::string folderlist(const std::vector<std::wstring>& folders)
+void describeotherarchitecture(const std::wstring& file, BindReport& report)
 {
-    std::string list;
-    for (const std::wstring& folder : folders) {
-        list += (list.empty() ? "" : "; ") + narrow(folder);
+    const uint16_t machine = filemachine(file);
+    report.problem = LibraryProblem::otherarchitecture;
+    report.file = utf8(file);
+    report.architecture = machinearchitecture(machine);
+    report.matchingbuild = buildformachine(machine);
+}
+
+// Nothing where a linked import looks: a library of the other architecture
+// in the other system folder is named, with the build that loads it.
+void describenotfound(const std::vector<std::wstring>& folders, BindReport& report)
+{
+    const std::wstring other = otherarchitecturefolder();
+    const std::wstring file = other.empty() ? std::wstring{} : joinpath(other, libraryname);
+    const uint16_t machine = file.empty() || !fileexists(file) ? 0 : filemachine(file);
+    if (machine != 0 && !buildformachine(machine).empty() &&
+        buildformachine(machine) != buildformachine(ownmachine)) {
+        describeotherarchitecture(file, report);
+        return;
     }
-    return list.empty() ? "nessuna cartella" : list;
+    report.problem = LibraryProblem::notfoundinfolders;
+    for (const std::wstring& folder : folders) {
+        report.folders.push_back(utf8(folder));
+    }
 }
 
 void describefailure(const LibrarySearch& search, const std::vector<std::wstring>& folders,
                      BindReport& report)
 {
     if (search.firstfound.empty()) {
-        report.problem = LibraryProblem::notfound;
-        report.detail = "nella cartella del programma, nella cartella di sistema e nelle cartelle "
-                        "assolute di PATH: " +
-                        folderlist(folders);
-        return;
-    }
-    const std::string found = narrow(search.firstfound);
-    if (search.firsterror == ERROR_BAD_EXE_FORMAT) {
-        const uint16_t machine = filemachine(search.firstfound);
-        report.problem = LibraryProblem::otherarchitecture;
-        report.detail = found;
-        report.architecture = machinename(machine);
-        report.matchingbuild = buildformachine(machine);
+        describenotfound(folders, report);
+    } else if (search.firsterror == ERROR_BAD_EXE_FORMAT) {
+        describeotherarchitecture(search.firstfound, report);
     } else if (search.firsterror == ERROR_MOD_NOT_FOUND) {
         report.problem = LibraryProblem::dependencymissing;
-        const size_t slash = search.firstfound.find_last_of(L'\\');
-        report.detail = narrow(search.firstfound.substr(0, slash));
+        report.file = utf8(search.firstfound);
     } else {
         report.problem = LibraryProblem::notloaded;
-        report.detail = found + " (errore " + std::to_string(search.firsterror) + ")";
+        report.file = utf8(search.firstfound);
+        report.systemerror = std::to_string(search.firsterror);
     }
 }
 
 template <typename Function>
-bool resolve(HMODULE module, const char* name, int argumentbytes, Function& function,
+bool resolve(HMODULE module, const char* name, int argumentbytes, BoundFunction<Function>& function,
              BindReport& report)
 {
     for (const std::string& exportname : exportnames(name, argumentbytes)) {
         const FARPROC address = GetProcAddress(module, exportname.c_str());
         if (address != nullptr) {
             // Through the generic function type, which converts to any other without a warning.
-            function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+            function = BoundFunction<Function>(reinterpret_cast<void (*)()>(address));
             return true;
         }
     }
     report.problem = LibraryProblem::missingfunction;
-    report.detail = name;
+    report.function = name;
     return false;
 }
 
@@ -164,7 +185,7 @@ BindReport bindfieldbuslibrary(FieldbusLibrary& library)
 {
     library = FieldbusLibrary{};
     BindReport report;
-    report.library = narrow(libraryname);
+    report.library = utf8(libraryname);
     // Takes the current directory out of the standard search, for the
     // library's own DLLs as well.
     SetDllDirectoryW(L"");

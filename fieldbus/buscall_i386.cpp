@@ -43,30 +43,25 @@ template <int count> void callpreservingstack(void (*function)(), void* const (&
     }
 }
 
-template <typename Function> void (*generic(Function* function))()
-{
-    // Through the generic function type, which converts to any other without a warning.
-    return reinterpret_cast<void (*)()>(function);
-}
-
 } // namespace
 
-void callstatusfunction(initbusfunction* function, int16_t* status)
+void callstatusfunction(StatusFunction function, int16_t* status)
 {
     void* const arguments[1] = {status};
-    callpreservingstack<1>(generic(function), arguments);
+    callpreservingstack<1>(function.address, arguments);
 }
 
-void callrequestfunction(readpackibytefunction* function, int16_t* channel, int16_t* equipment,
+void callrequestfunction(RequestFunction function, int16_t* channel, int16_t* equipment,
                          int16_t* count, int32_t* address, int8_t* buffer, int16_t* status)
 {
     void* const arguments[6] = {channel, equipment, count, address, buffer, status};
-    callpreservingstack<6>(generic(function), arguments);
+    callpreservingstack<6>(function.address, arguments);
 }
 
 std::vector<std::string> exportnames(const char* name, int argumentbytes)
 {
     const std::string plain = name;
     const std::string decorated = plain + "@" + std::to_string(argumentbytes);
-    return {plain, decorated, "_" + decorated};
+    // Plain and C-decorated (_initbus) names first, then the standard call's.
+    return {plain, "_" + plain, decorated, "_" + decorated};
 }

@@ -1,5 +1,7 @@
 #include "librarysearch.hpp"
 
+#include <algorithm>
+
 namespace {
 
 uint32_t littleendian(const unsigned char* bytes, int length)
@@ -9,6 +11,29 @@ uint32_t littleendian(const unsigned char* bytes, int length)
         value = value << 8U | bytes[index];
     }
     return value;
+}
+
+// Folds a letter to upper case, as Windows compares file names: ASCII and
+// the Latin-1 letters, which cover the names met on these PCs.
+wchar_t foldcase(wchar_t character)
+{
+    if ((character >= L'a' && character <= L'z') ||
+        (character >= 0xE0 && character <= 0xFE && character != 0xF7)) {
+        return static_cast<wchar_t>(character - 0x20);
+    }
+    return character == L'/' ? L'\\' : character;
+}
+
+std::wstring comparablefolder(const std::wstring& folder)
+{
+    std::wstring folded;
+    for (const wchar_t character : folder) {
+        folded += foldcase(character);
+    }
+    while (folded.size() > 3 && folded.back() == L'\\') {
+        folded.pop_back();
+    }
+    return folded;
 }
 
 } // namespace
@@ -41,6 +66,31 @@ std::vector<std::wstring> absolutepathfolders(const std::wstring& path)
         }
     }
     finishentry();
+    return folders;
+}
+
+bool samefolder(const std::wstring& one, const std::wstring& other)
+{
+    return comparablefolder(one) == comparablefolder(other);
+}
+
+std::vector<std::wstring> searchorder(const std::wstring& programfolder,
+                                      const std::wstring& systemfolder,
+                                      const std::wstring& windowsfolder,
+                                      const std::wstring& pathvalue)
+{
+    std::vector<std::wstring> candidates = {programfolder, systemfolder, windowsfolder};
+    const std::vector<std::wstring> onpath = absolutepathfolders(pathvalue);
+    candidates.insert(candidates.end(), onpath.begin(), onpath.end());
+    std::vector<std::wstring> folders;
+    for (const std::wstring& candidate : candidates) {
+        const bool seen = std::any_of(folders.begin(), folders.end(), [&](const std::wstring& f) {
+            return samefolder(f, candidate);
+        });
+        if (!candidate.empty() && !seen) {
+            folders.push_back(candidate);
+        }
+    }
     return folders;
 }
 
@@ -89,19 +139,19 @@ uint16_t pemachine(const unsigned char* bytes, size_t size)
     return static_cast<uint16_t>(littleendian(bytes + header + 4, 2));
 }
 
-std::string machinename(uint16_t machine)
+Architecture machinearchitecture(uint16_t machine)
 {
     switch (machine) {
     case 0x014C:
-        return "x86 a 32 bit";
+        return Architecture::x86;
     case 0x8664:
-        return "x86-64 a 64 bit";
+        return Architecture::x8664;
     case 0xAA64:
-        return "ARM64";
+        return Architecture::arm64;
     case 0x01C4:
-        return "ARM a 32 bit";
+        return Architecture::arm32;
     default:
-        return "un'architettura sconosciuta";
+        return Architecture::unknown;
     }
 }
 

@@ -9,12 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "binding.hpp"
+
 // The absolute folders of a PATH value, in order: split on ';' outside double
 // quotes, quotes removed, '/' turned into '\'; empty and relative entries
 // (which would resolve against the current directory) are skipped.
 std::vector<std::wstring> absolutepathfolders(const std::wstring& path);
 
 bool isabsolutefolder(const std::wstring& folder);
+
+// True when two folder names name the same folder as Windows compares them:
+// letters of either case, '/' or '\\', with or without a trailing '\\'.
+bool samefolder(const std::wstring& one, const std::wstring& other);
+
+// The folders that a linked import is looked for in under the safe search
+// mode, without the current directory: the program's folder, the system
+// folder, the Windows folder, then the absolute folders of PATH. Empty names
+// are left out, and so is a folder that comes again.
+std::vector<std::wstring> searchorder(const std::wstring& programfolder,
+                                      const std::wstring& systemfolder,
+                                      const std::wstring& windowsfolder,
+                                      const std::wstring& pathvalue);
 
 std::wstring joinpath(const std::wstring& folder, const std::wstring& file);
 
@@ -42,5 +57,5 @@ uint16_t pemachine(const unsigned char* bytes, size_t size);
 
 // The architecture a PE machine value stands for, and the build of this
 // program that loads such a library (empty when there is none).
-std::string machinename(uint16_t machine);
+Architecture machinearchitecture(uint16_t machine);
 std::string buildformachine(uint16_t machine);

@@ -160,10 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each entry costs at least two input bytes and writes at most about 600 bytes.
     CappedOutput sink(4096 + 400 * size);
     std::ostream out(&sink);
-    const FieldbusLibrary library{checkedinitbus, checkedexitbus, checkedread, checkedwrite};
+    const FieldbusLibrary library{bindfunction(checkedinitbus), bindfunction(checkedexitbus),
+                                  bindfunction(checkedread), bindfunction(checkedwrite)};
     const BindReport report;
     std::ostringstream err;
-    Console console{in, out, err, library, report, false};
+    Console console{in, out, err, library, report, false, false};
 
     trace = BusTrace{};
     const int status = runconsole(console);

@@ -1,26 +1,55 @@
 #include "busrequests.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
-#include "buslock.hpp"
 #include "fieldbus/buscall.hpp"
 
 namespace {
 
+enum Call : int { nocall, initbuscall, exitbuscall, readcall, writecall, abandonedcall };
+const char* const callnames[] = {"", "initbus", "exitbus", "readpackibyte", "writepackqbyte"};
+
 const FieldbusLibrary* boundlibrary = nullptr;
 bool busopen = false;
 std::atomic<bool> stopped{false};
+std::atomic<int> currentcall{nocall};
+
+// Marks the call in progress, for a session end that must not wait for it
+// without limit.
+struct CallInProgress {
+    explicit CallInProgress(Call call)
+    {
+        currentcall = call;
+    }
+    ~CallInProgress()
+    {
+        if (currentcall.exchange(nocall) == abandonedcall) {
+            // The session is ending without this call; nothing more may reach the library.
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::hours(1));
+            }
+        }
+    }
+    CallInProgress(const CallInProgress&) = delete;
+    CallInProgress& operator=(const CallInProgress&) = delete;
+    CallInProgress(CallInProgress&&) = delete;
+    CallInProgress& operator=(CallInProgress&&) = delete;
+};
 
 // Calls readpackibyte or writepackqbyte with the block's addresses, unless
 // the session is ending.
-Reply request(readpackibytefunction* FieldbusLibrary::*function)
+Reply request(RequestFunction FieldbusLibrary::*function, Call call)
 {
-    const BusLock lock;
     if (stopped || !busopen) {
         return {Outcome::interrupted, 0, {0, 0}};
     }
-    callrequestfunction(boundlibrary->*function, &bus::channel, &bus::equipment, &bus::count,
-                        &bus::address, bus::buffer, &bus::status);
+    {
+        const CallInProgress progress(call);
+        callrequestfunction(boundlibrary->*function, &bus::channel, &bus::equipment, &bus::count,
+                            &bus::address, bus::buffer, &bus::status);
+    }
     return {Outcome::done, bus::status, {bus::buffer[0], bus::buffer[1]}};
 }
 
@@ -28,7 +57,6 @@ Reply request(readpackibytefunction* FieldbusLibrary::*function)
 
 bool openbus(const FieldbusLibrary& library, int16_t& status)
 {
-    const BusLock lock;
     bus::setstartvalues();
     boundlibrary = &library;
     busopen = false;
@@ -36,7 +64,10 @@ bool openbus(const FieldbusLibrary& library, int16_t& status)
         status = 0;
         return false;
     }
-    callstatusfunction(library.initbus, &bus::status);
+    {
+        const CallInProgress progress(initbuscall);
+        callstatusfunction(library.initbus, &bus::status);
+    }
     status = bus::status;
     busopen = bus::status == 0;
     return busopen;
@@ -44,11 +75,11 @@ bool openbus(const FieldbusLibrary& library, int16_t& status)
 
 void closebus()
 {
-    const BusLock lock;
     if (!busopen) {
         return;
     }
     busopen = false;
+    const CallInProgress progress(exitbuscall);
     // Its status is not looked at: there is nothing left to do about it.
     callstatusfunction(boundlibrary->exitbus, &bus::status);
 }
@@ -56,6 +87,17 @@ void closebus()
 void stoprequests()
 {
     stopped = true;
+}
+
+const char* abandoncall()
+{
+    int call = currentcall;
+    while (call != nocall && call != abandonedcall) {
+        if (currentcall.compare_exchange_weak(call, abandonedcall)) {
+            return callnames[call];
+        }
+    }
+    return nullptr;
 }
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit)
@@ -69,7 +111,7 @@ Reply readsinglebyte(int32_t address)
     bus::count = 1;
     bus::equipment = moduleequipment;
     bus::address = address;
-    return request(&FieldbusLibrary::readpackibyte);
+    return request(&FieldbusLibrary::readpackibyte, readcall);
 }
 
 Reply readbothbytes()
@@ -77,7 +119,7 @@ Reply readbothbytes()
     bus::address = 0;
     bus::count = 2;
     bus::equipment = moduleequipment;
-    return request(&FieldbusLibrary::readpackibyte);
+    return request(&FieldbusLibrary::readpackibyte, readcall);
 }
 
 Reply writepackedbits(int32_t bitcount, int32_t firstbit, int8_t byte0, int8_t byte1)
@@ -89,5 +131,5 @@ Reply writepackedbits(int32_t bitcount, int32_t firstbit, int8_t byte0, int8_t b
     bus::address = firstbit;
     bus::buffer[0] = byte0;
     bus::buffer[1] = byte1;
-    return request(&FieldbusLibrary::writepackqbyte);
+    return request(&FieldbusLibrary::writepackqbyte, writecall);
 }

@@ -1,6 +1,7 @@
 // The bus requests that the menu dialogue and the commands share. This layer
-// alone fills the bus request block and calls the bound library; it keeps
-// every request inside the module and ends the session's bus in order.
+// alone fills the bus request block and calls the bound library, always on
+// the thread that opened the bus; it keeps every request inside the module
+// and ends the session's bus in order.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +31,18 @@ struct Reply {
 bool openbus(const FieldbusLibrary& library, int16_t& status);
 
 // Calls exitbus once, only after a successful openbus and only if it was not
-// yet called. Safe on a thread of its own while another request runs: it
-// waits for that request to return.
+// yet called.
 void closebus();
 
 // From now on no request reaches the library; closebus still does. Safe in a
 // signal handler.
 void stoprequests();
+
+// For a session end that cannot wait any longer for the library: when a
+// library call is in progress, it is given up for good (the thread that made
+// it never goes on) and its name is returned; otherwise null. Safe on any
+// thread and in a signal handler; makes no library call.
+const char* abandoncall();
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit);
 

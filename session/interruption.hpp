@@ -1,15 +1,20 @@
 // The ways a session is ended from outside: POSIX signals (SIGINT, SIGTERM,
-// SIGHUP), and on Windows Ctrl-C, Ctrl-Break and the closing of the console.
-// Either way the session ends in order: no further prompt, no further
-// library call but one exitbus.
+// SIGHUP), and on Windows Ctrl-C, Ctrl-Break and the closing of the console,
+// logoff and shutdown. Either way the handler only records the interruption
+// and wakes the main thread, which ends the session in order: no further
+// prompt, no further library call but one exitbus, on its own thread. A
+// library call that has not returned 3 s after the interruption, or at a
+// second one, is given up: a line on standard error names it and the
+// program ends at once, without exitbus.
 #pragma once
 
 #include <chrono>
 #include <istream>
 #include <ostream>
 
-// Installs the handlers; called once, before the bus is opened. Also makes
-// a write to a closed pipe fail instead of ending the program.
+// Installs the handlers and starts the watch over a library call that does
+// not return; called once, before the bus is opened. Also makes a write to a
+// closed pipe fail instead of ending the program.
 void watchforinterruption();
 
 bool sessioninterrupted();
@@ -17,20 +22,28 @@ bool sessioninterrupted();
 // The exit status of an interrupted session.
 int interruptionstatus();
 
+// What the usage text says of that status.
+const char* interruptionstatushelp();
+
 // Standard input as the operator's entries come: a wait for input ends at
 // once, at its end, when the session is interrupted.
 std::istream& operatorinput();
 
-// Called at the end of the operator's input: true when it ended because the
-// session was interrupted.
-bool inputendedbyinterruption();
-
 // The exit status of a session that ends now, which would otherwise end with
 // status: that of the interruption, or 4 when out can no longer be written.
 int endingstatus(const std::ostream& out, int status);
+
+// The program's last step, once the bus is closed: an interrupted program
+// ends the way the platform's callers expect of an interrupted program (on
+// POSIX by the signal itself). Otherwise returns status.
+int leavesession(int status);
 
 // Waits until deadline; false when the session was interrupted first.
 bool waituntil(std::chrono::steady_clock::time_point deadline);
 
 // Waits for milliseconds, or less when the session is interrupted.
 void waitawhile(int milliseconds);
+
+// True when standard output leads to a reader that has gone (a closed pipe),
+// found without writing to it.
+bool outputclosed();

@@ -1,37 +1,65 @@
 // The signal handler only records the signal, stops further requests and
-// writes a byte to a pipe of its own: every wait of the program watches that
-// pipe beside what it waits for, so a signal that comes just before a wait
-// still ends it at once. The main thread then closes the bus.
+// writes a byte to two pipes of its own: every wait of the main thread
+// watches the first beside what it waits for, so a signal that comes just
+// before a wait still ends it at once; the watchdog's thread waits on the
+// second. The main thread then closes the bus and ends by the signal.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iostream>
 #include <streambuf>
+#include <thread>
 
 #include "exitstatus.hpp"
 #include "interruption.hpp"
 #include "requests/busrequests.hpp"
+#include "watchdog.hpp"
 
 namespace {
 
+const int endingsignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 std::atomic<int> caughtsignal{0};
+std::atomic<int> caughtcount{0};
 int wakeread = -1;
 int wakewrite = -1;
+int watchdogread = -1;
+int watchdogwrite = -1;
 
 extern "C" void onsignal(int signalnumber)
 {
     const int savederrno = errno;
     int none = 0;
-    // The first signal decides the exit status; a second one changes nothing.
+    // The first signal decides the exit status; a second one only hurries the end.
     (void)caughtsignal.compare_exchange_strong(none, signalnumber);
+    ++caughtcount;
     stoprequests();
     const char byte = 1;
-    const ssize_t written = write(wakewrite, &byte, 1);
-    (void)written;
+    const ssize_t woken = write(wakewrite, &byte, 1);
+    const ssize_t watched = write(watchdogwrite, &byte, 1);
+    (void)woken;
+    (void)watched;
     errno = savederrno;
+}
+
+bool makepipe(int& readend, int& writeend)
+{
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0) {
+        return false;
+    }
+    for (const int end : ends) {
+        (void)fcntl(end, F_SETFD, FD_CLOEXEC);
+        (void)fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
+    readend = ends[0];
+    writeend = ends[1];
+    return true;
 }
 
 // Waits for fd to be readable, or for the wake pipe; timeoutms < 0 waits
@@ -79,31 +107,53 @@ class OperatorInput : public std::streambuf {
     char buffer[4096] = {};
 };
 
+void startwatchdog()
+{
+    if (!makepipe(watchdogread, watchdogwrite)) {
+        return;
+    }
+    // The watchdog's thread takes no signal, so that the handler runs on the
+    // main thread and the default action, at the end, ends the whole program.
+    sigset_t blocked;
+    sigset_t previous;
+    (void)sigemptyset(&blocked);
+    for (const int signalnumber : endingsignals) {
+        (void)sigaddset(&blocked, signalnumber);
+    }
+    (void)pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    std::thread(runwatchdog).detach();
+    (void)pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// The signal's default action, taken now: the program ends as killed by it.
+void endbysignal(int signalnumber)
+{
+    (void)std::signal(signalnumber, SIG_DFL);
+    sigset_t unblocked;
+    (void)sigemptyset(&unblocked);
+    (void)sigaddset(&unblocked, signalnumber);
+    (void)pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+    (void)raise(signalnumber);
+}
+
 } // namespace
 
 void watchforinterruption()
 {
-    int wake[2] = {-1, -1};
-    if (pipe(wake) == 0) {
-        for (const int end : wake) {
-            (void)fcntl(end, F_SETFD, FD_CLOEXEC);
-            (void)fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-        }
-        wakeread = wake[0];
-        wakewrite = wake[1];
-    }
+    (void)makepipe(wakeread, wakewrite);
     struct sigaction action = {};
     action.sa_handler = onsignal;
     (void)sigemptyset(&action.sa_mask);
     // A library call that a signal meets goes on; the session ends after it.
     action.sa_flags = SA_RESTART;
-    for (const int signalnumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalnumber : endingsignals) {
         (void)sigaddset(&action.sa_mask, signalnumber);
     }
-    for (const int signalnumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalnumber : endingsignals) {
         (void)sigaction(signalnumber, &action, nullptr);
     }
     (void)std::signal(SIGPIPE, SIG_IGN);
+    startwatchdog();
 }
 
 bool sessioninterrupted()
@@ -116,6 +166,12 @@ int interruptionstatus()
     return exitsignalbase + caughtsignal;
 }
 
+const char* interruptionstatushelp()
+{
+    return "interrotto dal segnale N: termina per lo stesso\n"
+           "segnale (la shell mostra 128+N: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP)";
+}
+
 std::istream& operatorinput()
 {
     static OperatorInput buffer;
@@ -123,12 +179,53 @@ std::istream& operatorinput()
     return stream;
 }
 
-bool inputendedbyinterruption()
+int leavesession(int status)
 {
-    return sessioninterrupted();
+    const int signalnumber = caughtsignal;
+    if (signalnumber == 0) {
+        return status;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    endbysignal(signalnumber);
+    return status;
 }
 
 void waitawhile(int milliseconds)
 {
     (void)waitreadable(-1, milliseconds);
+}
+
+bool outputclosed()
+{
+    pollfd output = {STDOUT_FILENO, 0, 0};
+    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+int interruptioncount()
+{
+    return caughtcount;
+}
+
+void waitforinterruption(int milliseconds)
+{
+    pollfd wait = {watchdogread, POLLIN, 0};
+    if (poll(&wait, 1, milliseconds) > 0) {
+        char bytes[64];
+        while (read(watchdogread, bytes, sizeof bytes) > 0) {
+        }
+    }
+}
+
+void writeerrorline(const std::string& line)
+{
+    const std::string text = line + "\n";
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    (void)written;
+}
+
+void endnow()
+{
+    endbysignal(caughtsignal);
+    _exit(interruptionstatus());
 }

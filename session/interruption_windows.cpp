@@ -1,57 +1,164 @@
-// The console control handler runs on a thread of its own. It stops further
-// requests, closes the bus itself (waiting for a library call that the main
-// thread is making to return) and ends the process: for the closing of the
-// console, Windows ends the process as soon as the handler returns.
+// The console control handler runs on a thread of its own. It only records
+// the event, stops further requests and wakes the main thread, which closes
+// the bus itself. Ctrl-C and Ctrl-Break return at once, so that a second
+// one can come; for the closing of the console, logoff and shutdown Windows
+// ends the process as soon as the handler returns, so the handler waits for
+// the main thread to end the session, within the time Windows gives.
+//
+// The operator's input is read by a thread of its own that makes no library
+// call: the main thread waits for its data or for the interruption, so that
+// Ctrl-C ends a wait for input at once, on a console and on a pipe alike.
 #include <windows.h>
 
 #include <atomic>
-#include <iostream>
+#include <cstring>
+#include <streambuf>
+#include <thread>
 
 #include "exitstatus.hpp"
 #include "interruption.hpp"
 #include "requests/busrequests.hpp"
+#include "watchdog.hpp"
 
 namespace {
 
+// Windows ends the process 5 s after the closing of the console.
+constexpr DWORD closingwaitms = 4500;
+
 std::atomic<bool> interrupted{false};
+std::atomic<int> eventcount{0};
+// Manual reset: set for good at the first interruption.
 HANDLE wakeevent = nullptr;
+// Auto reset: one wake of the watchdog per interruption.
+HANDLE watchdogevent = nullptr;
+// Set when the main thread has ended the session.
+HANDLE endedevent = nullptr;
+
+void setifmade(HANDLE event)
+{
+    if (event != nullptr) {
+        SetEvent(event);
+    }
+}
 
 BOOL WINAPI oncontrolevent(DWORD event)
 {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        break;
-    default:
+    const bool closing =
+        event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+    if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
         return FALSE;
     }
-    // A second event while closing finds the bus closed already.
     interrupted = true;
+    ++eventcount;
     stoprequests();
-    if (wakeevent != nullptr) {
-        SetEvent(wakeevent);
+    setifmade(wakeevent);
+    setifmade(watchdogevent);
+    if (closing && endedevent != nullptr) {
+        (void)WaitForSingleObject(endedevent, closingwaitms);
     }
-    closebus();
-    // Not ExitProcess: the main thread may hold the runtime's locks in a read.
-    TerminateProcess(GetCurrentProcess(), exitcontrolc);
     return TRUE;
 }
 
-bool inputisconsole()
-{
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
+// Reads standard input on a thread of its own, one chunk each time the main
+// thread asks; a chunk of length 0 is the end of the input.
+class OperatorInput : public std::streambuf {
+  public:
+    OperatorInput()
+        : wanted(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          ready(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
+
+  protected:
+    int_type underflow() override
+    {
+        if (ended || interrupted || wanted == nullptr || ready == nullptr) {
+            return traits_type::eof();
+        }
+        if (!started) {
+            started = true;
+            std::thread([this]() { readchunks(); }).detach();
+        }
+        SetEvent(wanted);
+        if (!waitforchunk() || interrupted) {
+            return traits_type::eof();
+        }
+        if (length == 0) {
+            ended = true;
+            return traits_type::eof();
+        }
+        setg(chunk, chunk, chunk + length);
+        return traits_type::to_int_type(chunk[0]);
+    }
+
+  private:
+    // True when the chunk is ready, false when the session was interrupted first.
+    bool waitforchunk()
+    {
+        if (wakeevent == nullptr) {
+            return WaitForSingleObject(ready, INFINITE) == WAIT_OBJECT_0;
+        }
+        const HANDLE waits[2] = {wakeevent, ready};
+        return WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+    }
+
+    void readchunks()
+    {
+        do {
+            (void)WaitForSingleObject(wanted, INFINITE);
+            length = readchunk();
+            SetEvent(ready);
+        } while (length > 0);
+    }
+
+    DWORD readchunk()
+    {
+        if (endofinput) {
+            return 0;
+        }
+        const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+        for (;;) {
+            DWORD read = 0;
+            SetLastError(ERROR_SUCCESS);
+            const BOOL ok = ReadFile(input, chunk, sizeof chunk, &read, nullptr);
+            // Ctrl-C ends a console read with this error; the handler ends the session.
+            if (GetLastError() == ERROR_OPERATION_ABORTED && (ok == FALSE || read == 0)) {
+                continue;
+            }
+            if (ok == FALSE) {
+                return 0;
+            }
+            // Ctrl-Z, as a console's Ctrl-Z then Enter gives it, ends the input.
+            const void* endmark = std::memchr(chunk, 0x1A, read);
+            if (endmark != nullptr) {
+                endofinput = true;
+                read = static_cast<DWORD>(static_cast<const char*>(endmark) - chunk);
+            }
+            return read;
+        }
+    }
+
+    HANDLE wanted;
+    HANDLE ready;
+    bool started = false;
+    bool ended = false;
+    // The reader's own; the main thread looks at chunk and length only after ready.
+    bool endofinput = false;
+    char chunk[4096] = {};
+    DWORD length = 0;
+};
 
 } // namespace
 
 void watchforinterruption()
 {
     wakeevent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    watchdogevent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    endedevent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(oncontrolevent, TRUE);
+    if (watchdogevent != nullptr) {
+        std::thread(runwatchdog).detach();
+    }
 }
 
 bool sessioninterrupted()
@@ -64,19 +171,24 @@ int interruptionstatus()
     return static_cast<int>(exitcontrolc);
 }
 
-std::istream& operatorinput()
+const char* interruptionstatushelp()
 {
-    return std::cin;
+    return "0xC000013A interrotto da Ctrl-C,\n"
+           "Ctrl-Break o dalla chiusura della console";
 }
 
-bool inputendedbyinterruption()
+std::istream& operatorinput()
 {
-    // Ctrl-C also ends a console read at once, before the handler's thread
-    // has run: give it the time to end the session with its own status.
-    if (inputisconsole() && wakeevent != nullptr) {
-        (void)WaitForSingleObject(wakeevent, 500);
-    }
-    return sessioninterrupted();
+    static OperatorInput buffer;
+    static std::istream stream(&buffer);
+    return stream;
+}
+
+int leavesession(int status)
+{
+    const int ending = interrupted ? interruptionstatus() : status;
+    setifmade(endedevent);
+    return ending;
 }
 
 void waitawhile(int milliseconds)
@@ -86,4 +198,34 @@ void waitawhile(int milliseconds)
     } else {
         (void)WaitForSingleObject(wakeevent, static_cast<DWORD>(milliseconds));
     }
+}
+
+bool outputclosed()
+{
+    return false;
+}
+
+int interruptioncount()
+{
+    return eventcount;
+}
+
+void waitforinterruption(int milliseconds)
+{
+    (void)WaitForSingleObject(watchdogevent,
+                              milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
+}
+
+void writeerrorline(const std::string& line)
+{
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    (void)WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                    &written, nullptr);
+}
+
+void endnow()
+{
+    TerminateProcess(GetCurrentProcess(), exitcontrolc);
+    ExitProcess(exitcontrolc);
 }

@@ -1,8 +1,54 @@
 #include "notresident.hpp"
 
-#include <string>
+#include "textoutput.hpp"
 
 namespace {
+
+std::string architecturename(Architecture architecture)
+{
+    switch (architecture) {
+    case Architecture::x86:
+        return "x86 a 32 bit";
+    case Architecture::x8664:
+        return "x86-64 a 64 bit";
+    case Architecture::arm32:
+        return "ARM a 32 bit";
+    case Architecture::arm64:
+        return "ARM64";
+    case Architecture::class32:
+        return "32 bit";
+    case Architecture::class64:
+        return "64 bit";
+    case Architecture::unknown:
+        break;
+    }
+    return "un'architettura sconosciuta";
+}
+
+std::string folderlist(const std::vector<std::string>& folders)
+{
+    std::string list;
+    for (const std::string& folder : folders) {
+        list += (list.empty() ? "" : "; ") + folder;
+    }
+    return list.empty() ? "nessuna cartella" : list;
+}
+
+std::string folderof(const std::string& file)
+{
+    const size_t separator = file.find_last_of("\\/");
+    return separator == std::string::npos ? file : file.substr(0, separator);
+}
+
+std::string matchingprogram(const BindReport& report)
+{
+    if (report.matchingbuild.empty()) {
+        return "un rioconsole costruito per la stessa architettura";
+    }
+    return "rioconsole-" RIOCONSOLE_VERSION "-" + report.matchingbuild;
+}
+
+} // namespace
 
 std::string bindreason(const BindReport& report)
 {
@@ -10,33 +56,36 @@ std::string bindreason(const BindReport& report)
     switch (report.problem) {
     case LibraryProblem::none:
         return "";
-    case LibraryProblem::notfound:
-        return library + " non trovata; cercata " + report.detail;
+    case LibraryProblem::notfoundbyloader:
+        return library +
+               " non trovata; cercata dal caricatore dinamico (LD_LIBRARY_PATH, il RUNPATH del "
+               "programma, le cartelle di sistema): " +
+               report.systemerror;
+    case LibraryProblem::notfoundinfolders:
+        return library +
+               " non trovata; cercata nella cartella del programma, nella cartella di sistema, "
+               "nella cartella di Windows e nelle cartelle assolute di PATH: " +
+               folderlist(report.folders);
     case LibraryProblem::otherarchitecture:
-        return report.detail + " e' costruita per " + report.architecture +
-               (report.matchingbuild.empty()
-                    ? ": usare un rioconsole costruito per la stessa architettura"
-                    : ": usare rioconsole-" RIOCONSOLE_VERSION "-" + report.matchingbuild);
+        return report.file + " e' costruita per " + architecturename(report.architecture) +
+               ": usare " + matchingprogram(report);
     case LibraryProblem::dependencymissing:
-        return library + " trovata in " + report.detail +
+        return library + " trovata in " + folderof(report.file) +
                ", ma manca una libreria da cui dipende (cercata nella sua cartella, poi nelle "
                "cartelle di sistema e di PATH)";
     case LibraryProblem::notloaded:
-        return library + " non caricata: " + report.detail;
+        return library + " non caricata: " + report.file + " (errore " + report.systemerror + ")";
     case LibraryProblem::missingfunction:
-        return "alla libreria " + library + " manca la funzione " + report.detail;
+        return "alla libreria " + library + " manca la funzione " + report.function;
     }
     return "";
 }
 
-} // namespace
-
-void writebindreason(std::ostream& err, const BindReport& report)
+void writebindreason(std::ostream& err, bool errisconsole, const BindReport& report)
 {
     const std::string reason = bindreason(report);
     if (!reason.empty()) {
-        err << "rioconsole: " << reason << "\n";
-        err.flush();
+        writetextline(err, StandardStream::error, errisconsole, "rioconsole: " + reason);
     }
 }
 

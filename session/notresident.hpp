@@ -1,13 +1,20 @@
 // Why the communication software is not resident: one line on standard
-// error for each case, beside the non-resident message.
+// error for each case, beside the non-resident message. The one home of the
+// reasons' words.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "fieldbus/binding.hpp"
 
-// Writes the reason line for a library that could not be bound.
-void writebindreason(std::ostream& err, const BindReport& report);
+// The reason for a library that could not be bound, without the program's
+// name; empty when there is no problem.
+std::string bindreason(const BindReport& report);
+
+// Writes the reason line for a library that could not be bound on err, which
+// is standard error; errisconsole says whether it is a console.
+void writebindreason(std::ostream& err, bool errisconsole, const BindReport& report);
 // Writes the reason line for an initbus that answered status.
 void writeinitbusreason(std::ostream& err, int16_t status);

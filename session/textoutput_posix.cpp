@@ -36,3 +36,11 @@ void writenonresident(std::ostream& out, StandardStream /*stream*/, bool outisco
     out << " non-resident applicom" << registeredsign << " communication software ";
     out.flush();
 }
+
+void writetextline(std::ostream& out, StandardStream /*stream*/, bool /*outisconsole*/,
+                   const std::string& text)
+{
+    // File names are bytes here: written as the system gave them.
+    out << text << "\n";
+    out.flush();
+}

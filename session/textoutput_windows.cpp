@@ -4,6 +4,31 @@
 
 namespace {
 
+std::wstring widen(const std::string& utf8)
+{
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::string inansi(const std::wstring& wide)
+{
+    if (wide.empty()) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size,
+                        nullptr, nullptr);
+    return ansi;
+}
+
 HANDLE standardhandle(StandardStream stream)
 {
     return GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
@@ -32,5 +57,22 @@ void writenonresident(std::ostream& out, StandardStream stream, bool outisconsol
         }
     }
     out << " non-resident applicom\xAE communication software ";
+    out.flush();
+}
+
+void writetextline(std::ostream& out, StandardStream stream, bool outisconsole,
+                   const std::string& text)
+{
+    const std::wstring wide = widen(text);
+    if (outisconsole) {
+        const std::wstring line = wide + L"\r\n";
+        out.flush();
+        DWORD written = 0;
+        if (WriteConsoleW(standardhandle(stream), line.data(), static_cast<DWORD>(line.size()),
+                          &written, nullptr) != 0) {
+            return;
+        }
+    }
+    out << inansi(wide) << "\n";
     out.flush();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,17 +252,19 @@ int16_t nextforced(StatusSequence& sequence)
     return sequence.statuses[index];
 }
 
+// Each line ends with the calling thread, so that a log shows which thread
+// made each call.
 void logcall(const std::string& line)
 {
     if (simulation.logpath.empty()) {
         return;
     }
+    const size_t thread = std::hash<std::thread::id>{}(std::this_thread::get_id());
     std::FILE* file = std::fopen(simulation.logpath.c_str(), "ab");
     if (file == nullptr) {
         return;
     }
-    (void)std::fputs(line.c_str(), file);
-    (void)std::fputc('\n', file);
+    (void)std::fprintf(file, "%s thread=%zx\n", line.c_str(), thread);
     (void)std::fclose(file);
 }
 

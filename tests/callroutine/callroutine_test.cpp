@@ -62,10 +62,10 @@ __attribute__((stdcall, noinline)) void stdcallrequest(int16_t* c, int16_t* e, i
 
 } // extern "C"
 
-// What a DLL's export gives: an address, taken as the declared type.
-template <typename Declared, typename Actual> Declared* exported(Actual* function)
+// What a DLL's export gives: an address, bound as the declared type.
+template <typename Declared, typename Actual> BoundFunction<Declared> exported(Actual* function)
 {
-    return reinterpret_cast<Declared*>(reinterpret_cast<void (*)()>(function));
+    return BoundFunction<Declared>(reinterpret_cast<void (*)()>(function));
 }
 
 uintptr_t stackpointer()
@@ -98,9 +98,9 @@ __attribute__((noinline)) bool stackkept(int rounds)
 int main()
 {
     const std::vector<std::string> names = exportnames("initbus", 4);
-    expect(names == std::vector<std::string>{"initbus", "initbus@4", "_initbus@4"},
-           "export names: plain, then name@4, then _name@4");
-    expect(exportnames("readpackibyte", 24).at(1) == "readpackibyte@24",
+    expect(names == std::vector<std::string>{"initbus", "_initbus", "initbus@4", "_initbus@4"},
+           "export names: plain, _name, then name@4, then _name@4");
+    expect(exportnames("readpackibyte", 24).at(2) == "readpackibyte@24",
            "the decoration carries the argument bytes");
 
     constexpr int rounds = 100000;

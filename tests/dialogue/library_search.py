@@ -19,8 +19,10 @@ from texts import NOT_RESIDENT, menu  # noqa: E402
 # (name, where the program goes, {folder: library}, environment, resident,
 #  pattern for standard error when not resident)
 # Folders are relative to the case's scratch folder, which is also the
-# current directory; "$" in the environment and "{folder}" in the pattern
-# stand for that folder as the program sees it. Each library goes in as the file that
+# current directory, but for the Windows folder and the 32-bit system folder
+# of the Wine prefix ("%windows%", "%syswow64%"), where a file is placed for
+# the case alone; "$" in the environment and "{folder}" in the pattern
+# stand for the scratch folder as the program sees it. Each library goes in as the file that
 # the program loads, but the dependency, which keeps its own name.
 NOT_FOUND = r"rioconsole: \S+ non trovata; cercata "
 POSIX_CASES = [
@@ -44,7 +46,17 @@ WINDOWS_CASES = [
     ("a library lacking a function is not resident", "app", {"app": "incomplete"}, {}, False,
      r"rioconsole: alla libreria APPLICOM\.dll manca la funzione writepackqbyte"),
     ("missing", "app", {}, {}, False,
-     NOT_FOUND + r"nella cartella del programma.*: {folder}\\app; "),
+     NOT_FOUND + r"nella cartella del programma.*: {folder}\\app; (?i:C:\\windows\\system32; "
+     r"C:\\windows); "),
+    ("a folder on PATH twice, and the system folders on PATH, are listed once", "app", {},
+     {"WINEPATH": "$\\libs;$/LIBS\\;c:\\WINDOWS\\system32\\;C:/Windows"}, False,
+     NOT_FOUND + r".*: {folder}\\app; (?i:C:\\windows\\system32; C:\\windows); "
+     r"{folder}\\libs; "),
+    ("found in the Windows folder", "app", {"%windows%": "sim"}, {}, True, None),
+    ("a 32-bit library in the 32-bit system folder is named, with the zip to take", "app",
+     {"%syswow64%": "sim32"}, {}, False,
+     r"rioconsole: (?i:C:\\windows\\syswow64)\\APPLICOM\.dll e' costruita per x86 a 32 bit: "
+     r"usare rioconsole-[0-9.]+-win32\r?\n$"),
     ("the library's own DLL is found on PATH", "app", {"app": "dependent", "deps": "dependency"},
      {"WINEPATH": "$\\deps"}, True, None),
     ("a DLL that the library needs is missing", "app", {"app": "dependent"}, {}, False,
@@ -57,15 +69,46 @@ WINDOWS_CASES = [
 ]
 
 
+SYSTEM_FOLDERS = {"%windows%": "windows", "%syswow64%": os.path.join("windows", "syswow64")}
+
+
 def place(program, folder, where, library):
-    target = os.path.join(folder, where)
+    """Places the library; returns the file placed outside the scratch folder, if any."""
+    if where in SYSTEM_FOLDERS:
+        target = os.path.join(os.environ["WINEPREFIX"], "drive_c", SYSTEM_FOLDERS[where])
+    else:
+        target = os.path.join(folder, where)
     os.makedirs(target, exist_ok=True)
     source = program.libraries[library]
     name = os.path.basename(source) if library == "dependency" else program.library_name()
     shutil.copy(source, os.path.join(target, name))
+    return os.path.join(target, name) if where in SYSTEM_FOLDERS else None
+
+
+def listed_twice(errors):
+    """A folder that the reason line lists more than once, as Windows compares names."""
+    if "; cercata " not in errors or ": " not in errors:
+        return None
+    listed = errors.splitlines()[0].split(" di PATH: ", 1)[-1].split("; ")
+    seen = set()
+    for folder in listed:
+        key = folder.replace("/", "\\").rstrip("\\").lower()
+        if key in seen:
+            return folder
+        seen.add(key)
+    return None
 
 
 def run_case(program, case):
+    placed = []
+    try:
+        return run_placed(program, case, placed)
+    finally:
+        for file in placed:
+            os.remove(file)
+
+
+def run_placed(program, case, placed):
     name, program_folder, libraries, settings, resident, reason = case
     with tempfile.TemporaryDirectory() as folder:
         if program_folder is None:
@@ -75,7 +118,9 @@ def run_case(program, case):
             executable = os.path.join(folder, program_folder, os.path.basename(program.program))
             shutil.copy(program.program, executable)
         for where, library in libraries.items():
-            place(program, folder, where, library)
+            outside = place(program, folder, where, library)
+            if outside:
+                placed.append(outside)
         seen = program.host_path(folder)
         env = program.environment({key: value.replace("$", seen)
                                    for key, value in settings.items()})
@@ -87,13 +132,16 @@ def run_case(program, case):
     if result.stdout != expected or result.returncode != expected_status:
         return "got status %d and %r; standard error %r" % (
             result.returncode, result.stdout[:80], result.stderr[:300])
-    errors = result.stderr.decode("latin-1")
+    errors = program.own_errors(result.stderr).decode("latin-1")
     if reason is None and errors:
         return "standard error: %r" % errors[:300]
     if reason is not None:
         pattern = reason.replace("{folder}", re.escape(seen))
         if not re.match(pattern, errors, re.DOTALL):
             return "standard error %r does not match %r" % (errors[:300], pattern)
+    twice = listed_twice(errors)
+    if twice:
+        return "%s listed twice in %r" % (twice, errors[:600])
     return None
 
 

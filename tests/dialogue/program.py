@@ -2,8 +2,13 @@
 with the simulated library (or none) where the program looks for it."""
 
 import os
+import re
 import shutil
 import subprocess
+
+# What Wine itself may write when a process ends while one of its threads
+# waits inside Wine's server: not the program's.
+WINE_NOISE = re.compile(rb"wine client error:[0-9a-f]+: [^\n]*\n?")
 
 
 class Program:
@@ -60,17 +65,37 @@ class Program:
         # Text-mode standard output on Windows writes CR LF for each line break.
         return text.replace(b"\n", b"\r\n") if self.windows else text
 
+    def own_errors(self, errors):
+        """Standard error as the program wrote it."""
+        return WINE_NOISE.sub(b"", errors) if self.windows else errors
+
     def run_command(self, command, settings, folder, timeout=60):
         """Runs a prepared command line with no standard input."""
-        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, env=self.environment(settings), cwd=folder,
-                              timeout=timeout)
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.environment(settings),
+                                cwd=folder, timeout=timeout)
+        result.stderr = self.own_errors(result.stderr)
+        return result
 
     def run(self, folder, stdin, settings=None, library="sim", timeout=60):
         command, extra = self.prepare(folder, library)
         env = self.environment(dict(settings or {}, **extra))
-        return subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, env=env, cwd=folder, timeout=timeout)
+        result = subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env, cwd=folder, timeout=timeout)
+        result.stderr = self.own_errors(result.stderr)
+        return result
+
+
+def read_call_log(path):
+    """The simulated library's log: the calls without their thread, and the
+    set of threads that made them."""
+    if not os.path.exists(path):
+        return [], set()
+    with open(path, encoding="ascii") as file:
+        lines = file.read().splitlines()
+    calls = [line.rsplit(" thread=", 1)[0] for line in lines]
+    threads = {line.rsplit(" thread=", 1)[1] for line in lines if " thread=" in line}
+    return calls, threads
 
 
 def add_arguments(parser):

@@ -9,7 +9,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cases import CASES  # noqa: E402
-from program import Program, add_arguments, report  # noqa: E402
+from program import Program, add_arguments, read_call_log, report  # noqa: E402
 
 
 def first_difference(actual, expected):
@@ -24,10 +24,7 @@ def check(program, case):
         log_path = os.path.join(folder, "calls.log")
         settings = dict(case.env, RIOSIM_LOG=program.host_path(log_path))
         result = program.run(folder, case.stdin, settings, case.library)
-        log = []
-        if os.path.exists(log_path):
-            with open(log_path, encoding="ascii") as file:
-                log = file.read().splitlines()
+        log, threads = read_call_log(log_path)
     problems = []
     expected = program.expected_output(case.out)
     if result.stdout != expected:
@@ -37,6 +34,8 @@ def check(program, case):
                            expected[max(0, at - 40):at + 40]))
     if log != case.log:
         problems.append("call log:\n    got      %r\n    expected %r" % (log, case.log))
+    if len(threads) > 1:
+        problems.append("library calls from %d threads" % len(threads))
     if result.returncode != case.status:
         problems.append("exit status %d, expected %d" % (result.returncode, case.status))
     if case.err is None and result.stderr:

@@ -12,7 +12,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from commands_cases import COMMANDS  # noqa: E402
-from program import Program, add_arguments, report  # noqa: E402
+from program import Program, add_arguments, read_call_log, report  # noqa: E402
 
 
 def unix_lines(data):
@@ -29,10 +29,7 @@ def check(program, case):
         settings["RIOSIM_LOG"] = program.host_path(log_path)
         command, extra = program.prepare(folder, case.library)
         result = program.run_command(command + case.args, dict(settings, **extra), folder)
-        log = []
-        if os.path.exists(log_path):
-            with open(log_path, encoding="ascii") as file:
-                log = file.read().splitlines()
+        log, threads = read_call_log(log_path)
     problems = []
     for stream, pattern in (("output", case.out), ("error", case.err)):
         text = unix_lines(result.stdout if stream == "output" else result.stderr)
@@ -40,6 +37,8 @@ def check(program, case):
             problems.append("standard %s %r does not match %r" % (stream, text[:600], pattern))
     if log != case.log:
         problems.append("call log:\n    got      %r\n    expected %r" % (log, case.log))
+    if len(threads) > 1:
+        problems.append("library calls from %d threads" % len(threads))
     if result.returncode != case.status:
         problems.append("exit status %d, expected %d" % (result.returncode, case.status))
     return "\n  ".join(problems)

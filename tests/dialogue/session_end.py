@@ -1,12 +1,16 @@
 """Every way a session can end from outside closes the bus in order: a
 signal at a prompt, at the pause or during a library call, two signals in a
 row, a signal sent the moment a prompt arrives, and standard output closed
-early. Each case checks the call log (one exitbus, nothing after it), the
-exit status, and that no prompt follows the signal.
+early. Each case checks the call log (one exitbus, nothing after it, every
+call from one thread), the exit status, and that no prompt follows the
+signal. A library call that does not return is given up 3 s after the
+signal, or at a second one, without exitbus.
 
-Under Wine, a SIGINT to the program's process reaches it as the console
-control event of Ctrl-C: the Windows cases are those of SIGINT, and the
-status is the low byte of 0xC000013A, which is all that Wine passes on."""
+On Linux the program ends by the signal itself, as a shell expects of an
+interrupted program. Under Wine, a SIGINT to the program's process reaches
+it as the console control event of Ctrl-C: the Windows cases are those of
+SIGINT, and the status is the low byte of 0xC000013A, which is all that Wine
+passes on."""
 
 import argparse
 import os
@@ -19,12 +23,16 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments, report  # noqa: E402
+from program import Program, add_arguments, read_call_log, report  # noqa: E402
 from texts import (ADDRESS_PROMPT, CHOICE_PROMPT, DOUBLE_HEADING, EXIT, INIT,  # noqa: E402
                    PAUSE, read_call)
 
 LIMIT = 10.0  # seconds for a prompt to arrive, or for the program to end
 READ = read_call(2, 0, (0x5A, 0xC3))
+STALLED = {"RIOSIM_DELAY_MS": "60000"}  # a library call that does not return
+GIVEN_UP = b"rioconsole: readpackibyte non ha risposto: il bus non e' stato chiuso"
+GRACE = 3.0  # seconds that a call is given after the interruption
+MARGIN = 2.5  # for the program's start and end, under Wine and load above all
 
 # (name, arguments, settings, [(text to wait for, answer or None)], signals
 #  sent once the last text has arrived, seconds to wait before sending,
@@ -43,13 +51,21 @@ CASES = [
     ("SIGINT during a slow read lets it finish", [], {"RIOSIM_DELAY_MS": "1500"},
      [(CHOICE_PROMPT, b"2\n"), (DOUBLE_HEADING, None)], [signal.SIGINT], 0.3,
      [INIT, READ, EXIT], 130),
-    ("two SIGINTs in a row close the bus once", [], {"RIOSIM_DELAY_MS": "500"},
-     [(CHOICE_PROMPT, b"2\n"), (DOUBLE_HEADING, None)], [signal.SIGINT, signal.SIGINT], 0.1,
-     [INIT, READ, EXIT], 130),
+    ("two SIGINTs at a prompt close the bus once", [], {}, [(CHOICE_PROMPT, None)],
+     [signal.SIGINT, signal.SIGINT], 0, [INIT, EXIT], 130),
     ("SIGINT during a command's slow read", ["read"], {"RIOSIM_DELAY_MS": "1000"}, [],
      [signal.SIGINT], 0.5, [INIT, READ, EXIT], 130),
     ("SIGINT ends watch", ["watch"], {}, [(b"01011010 11000011\n", None)], [signal.SIGINT], 0.25,
      None, 130),
+]
+# (name, arguments, steps as above, signals, seconds from the first signal to
+#  the end: at least, at most)
+STALLED_CASES = [
+    ("a command's read that does not return is given up after the grace", ["read"], [],
+     [signal.SIGINT], GRACE - 0.2, GRACE + MARGIN),
+    ("a second SIGINT gives up the menu's read at once", [],
+     [(CHOICE_PROMPT, b"2\n"), (DOUBLE_HEADING, None)], [signal.SIGINT, signal.SIGINT], 0,
+     MARGIN),
 ]
 REPEATS = 40  # the signal sent the moment the prompt arrives
 WINDOWS_REPEATS = 10  # Wine starts slowly
@@ -59,11 +75,13 @@ WINDOWS_CTRL_C = 0xC000013A & 0xFF
 class Run:
     def __init__(self, program, folder, arguments, settings):
         self.log_path = os.path.join(folder, "calls.log")
+        self.error_path = os.path.join(folder, "error")
         command, extra = program.prepare(folder, "sim")
         env = program.environment(dict(settings, RIOSIM_LOG=self.log_path, **extra))
-        self.process = subprocess.Popen(command + arguments, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                        env=env, cwd=folder)
+        with open(self.error_path, "wb") as error:
+            self.process = subprocess.Popen(command + arguments, stdin=subprocess.PIPE,
+                                            stdout=subprocess.PIPE, stderr=error, env=env,
+                                            cwd=folder)
         self.received = b""
         self.program = program
 
@@ -109,10 +127,29 @@ class Run:
         return rest, status
 
     def log(self):
-        if not os.path.exists(self.log_path):
-            return []
-        with open(self.log_path, encoding="ascii") as file:
-            return file.read().splitlines()
+        calls, self.threads = read_call_log(self.log_path)
+        return calls
+
+    def error(self):
+        with open(self.error_path, "rb") as file:
+            return file.read()
+
+    def start(self, steps):
+        """Answers each step's text; a problem, or None once the last text has come."""
+        for text, answer in steps:
+            if not self.wait_for(text):
+                self.process.kill()
+                self.finish()
+                return "never saw %r; got %r" % (text, self.received[-200:])
+            if answer is not None:
+                self.process.stdin.write(self.program.expected_output(answer))
+                self.process.stdin.flush()
+        return None
+
+
+def interrupted_status(program, status):
+    """What the parent sees of a program ended by the signal status - 128."""
+    return WINDOWS_CTRL_C if program.windows else -(status - 128)
 
 
 def check_log(log, expected):
@@ -127,18 +164,12 @@ def check_log(log, expected):
 
 def run_case(program, case):
     name, arguments, settings, steps, signals, pause, expected_log, expected_status = case
-    if program.windows:
-        expected_status = WINDOWS_CTRL_C
+    expected_status = interrupted_status(program, expected_status)
     with tempfile.TemporaryDirectory() as folder:
         run = Run(program, folder, arguments, settings)
-        for text, answer in steps:
-            if not run.wait_for(text):
-                run.process.kill()
-                run.finish()
-                return "never saw %r; got %r" % (text, run.received[-200:])
-            if answer is not None:
-                run.process.stdin.write(program.expected_output(answer))
-                run.process.stdin.flush()
+        problem = run.start(steps)
+        if problem:
+            return problem
         time.sleep(pause)
         for number in signals:
             run.process.send_signal(number)
@@ -154,6 +185,39 @@ def run_case(program, case):
         problem = check_log(run.log(), expected_log)
         if problem:
             problems.append(problem)
+        if len(run.threads) != 1:
+            problems.append("library calls from %d threads" % len(run.threads))
+        return "; ".join(problems)
+
+
+def run_stalled(program, case):
+    """The call in progress never returns: the program ends without exitbus,
+    in time, saying which call it gave up."""
+    name, arguments, steps, signals, earliest, latest = case
+    with tempfile.TemporaryDirectory() as folder:
+        run = Run(program, folder, arguments, STALLED)
+        problem = run.start(steps)
+        if problem:
+            return problem
+        time.sleep(0.5)  # the call is under way
+        sent = time.monotonic()
+        for number in signals:
+            run.process.send_signal(number)
+            time.sleep(0.1)
+        _, status = run.finish()
+        took = time.monotonic() - sent
+        if status is None:
+            return "still running %.0f s after the signal" % LIMIT
+        problems = []
+        if not earliest <= took <= latest:
+            problems.append("ended %.1f s after the signal, expected %.1f to %.1f"
+                            % (took, earliest, latest))
+        if status != interrupted_status(program, 130):
+            problems.append("exit status %d" % status)
+        if run.log() != [INIT]:
+            problems.append("call log %r, expected initbus alone" % run.log())
+        if GIVEN_UP not in run.error():
+            problems.append("standard error %r" % run.error()[-300:])
         return "; ".join(problems)
 
 
@@ -168,7 +232,7 @@ def signal_as_prompt_arrives(program):
                 return "attempt %d: no prompt" % attempt
             run.process.send_signal(signal.SIGINT)
             _, status = run.finish()
-            if status != (WINDOWS_CTRL_C if program.windows else 130) or run.log() != [INIT, EXIT]:
+            if status != interrupted_status(program, 130) or run.log() != [INIT, EXIT]:
                 return "attempt %d: status %r, log %r" % (attempt, status, run.log())
     return None
 
@@ -187,11 +251,67 @@ def output_closed(program, arguments, stdin):
                                     timeout=LIMIT)
         finally:
             os.close(writer)
-        with open(log_path, encoding="ascii") as file:
-            log = file.read().splitlines()
+        log, _ = read_call_log(log_path)
     if result.returncode != 4 or log[:1] != [INIT] or log[-1:] != [EXIT] or log.count(EXIT) != 1:
         return "status %d, log %r" % (result.returncode, log)
     return None
+
+
+def reader_goes_away(program):
+    """watch with steady inputs writes nothing after its first line: a reader
+    that has gone is still seen, within a second, as a closed output."""
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(extra, RIOSIM_LOG=log_path))
+        process = subprocess.Popen(command + ["watch", "--interval", "10"],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, env=env, cwd=folder)
+        first = process.stdout.readline()
+        process.stdout.close()  # as head -1 does
+        closed = time.monotonic()
+        try:
+            status = process.wait(timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            return "still running %.0f s after its reader went" % LIMIT
+        took = time.monotonic() - closed
+        log, _ = read_call_log(log_path)
+    problems = []
+    if not first:
+        problems.append("no first line")
+    if took > 1.0:
+        problems.append("ended %.1f s after its reader went" % took)
+    if status != 4 or log.count(EXIT) != 1 or log[-1:] != [EXIT]:
+        problems.append("status %d, log ends %r" % (status, log[-2:]))
+    return "; ".join(problems)
+
+
+def shell_loop_stops(program):
+    """A shell that runs watch and then something else stops at Ctrl-C, as it
+    does for any program that Ctrl-C ends."""
+    command, _ = program.prepare(None, "sim")
+    script = "%s watch; echo after" % " ".join("'%s'" % part for part in command)
+    process = subprocess.Popen(["bash", "-c", script], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               env=program.environment({}), start_new_session=True)
+    first = process.stdout.readline()
+    os.killpg(process.pid, signal.SIGINT)  # Ctrl-C at a terminal signals the whole group
+    try:
+        rest, _ = process.communicate(timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+        return "still running %.0f s after SIGINT" % LIMIT
+    problems = []
+    if not first:
+        problems.append("watch wrote nothing")
+    if b"after" in rest:
+        problems.append("the shell went on after SIGINT")
+    if process.returncode != -signal.SIGINT:
+        problems.append("the shell's status %d" % process.returncode)
+    return "; ".join(problems)
 
 
 def main():
@@ -201,12 +321,18 @@ def main():
     cases = [case for case in CASES
              if not program.windows or set(case[4]) == {signal.SIGINT}]
     outcomes = [(case[0], run_case(program, case)) for case in cases]
+    outcomes += [(case[0], run_stalled(program, case)) for case in STALLED_CASES]
     outcomes.append(("SIGINT the moment the prompt arrives, repeated",
                      signal_as_prompt_arrives(program)))
     outcomes.append(("menu with standard output closed", output_closed(
         program, [], b"2\n0\n" * 100 + b"3\n")))
     outcomes.append(("watch with standard output closed", output_closed(
         program, ["watch", "--interval", "0", "--count", "1000"], b"")))
+    if not program.windows:
+        # A Windows pipe whose reader has gone is only seen at the next write.
+        outcomes.append(("watch sees its reader go while the inputs are steady",
+                         reader_goes_away(program)))
+        outcomes.append(("a shell loop stops at SIGINT", shell_loop_stops(program)))
     return report(outcomes)
 
 if __name__ == "__main__":

@@ -1,10 +1,12 @@
 """The registered sign of the start-up message as a terminal shows it: in
 the terminal's UTF-8 form when the locale says UTF-8, as the single byte
 0xAE otherwise and on a pipe. The menu writes it on standard output, a
-command on standard error."""
+command on standard error. On Windows, a folder name outside ASCII in the
+reason line shows on a console as it is named."""
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -44,6 +46,31 @@ def read_all(fd):
         data += chunk
 
 
+def read_terminal(process, main_end, terminal_end):
+    os.close(terminal_end)
+    output = read_all(main_end)
+    os.close(main_end)
+    process.wait(timeout=60)
+    return output
+
+
+def folder_name_on_a_console(program):
+    """The program in a folder named with a letter outside ASCII, and no library."""
+    with tempfile.TemporaryDirectory() as folder:
+        app = os.path.join(folder, "Societ\u00e0")
+        os.makedirs(app)
+        executable = os.path.join(app, os.path.basename(program.program))
+        shutil.copy(program.program, executable)
+        main_end, terminal_end = os.openpty()
+        process = subprocess.Popen(program.emulator + [executable, "read"],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=terminal_end, cwd=folder,
+                                   env=program.environment({"LC_ALL": "C.UTF-8"}))
+        output = read_terminal(process, main_end, terminal_end)
+    shown = "Societ\u00e0; ".encode("utf-8")
+    return None if shown in output else "got %r" % output[-300:]
+
+
 def run(program, folder, locale, terminal, arguments):
     """The stream that carries the message: standard output for the menu,
     standard error for a command."""
@@ -61,11 +88,7 @@ def run(program, folder, locale, terminal, arguments):
     streams = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, message: terminal_end}
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, env=env, cwd=folder,
                                **streams)
-    os.close(terminal_end)
-    output = read_all(main_end)
-    os.close(main_end)
-    process.wait(timeout=60)
-    return output
+    return read_terminal(process, main_end, terminal_end)
 
 
 def main():
@@ -78,6 +101,9 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             output = run(program, folder, locale, terminal, arguments)
         outcomes.append((name, None if expected in output else "got %r" % output))
+    if program.windows:
+        outcomes.append(("a folder name outside ASCII on a console",
+                         folder_name_on_a_console(program)))
     return report(outcomes)
 
 if __name__ == "__main__":

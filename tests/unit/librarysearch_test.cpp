@@ -21,6 +21,40 @@ TEST(PathFolders, KeepsOnlyAbsoluteFoldersInOrder)
     EXPECT_TRUE(absolutepathfolders(L"libs;bin;..\\up").empty());
 }
 
+TEST(SearchOrder, ProgramSystemWindowsThenPathEachFolderOnce)
+{
+    const std::wstring path = L"C:\\Windows\\System32;d:/libs;C:\\WINDOWS\\system32\\;"
+                              L"\"C:\\Società\\bin\";c:\\windows;D:\\Libs\\;C:\\SOCIETÀ\\BIN;E:\\";
+    const std::vector<std::wstring> expected = {L"C:\\app",          L"C:\\Windows\\system32",
+                                                L"C:\\Windows",      L"d:\\libs",
+                                                L"C:\\Società\\bin", L"E:\\"};
+    EXPECT_EQ(searchorder(L"C:\\app", L"C:\\Windows\\system32", L"C:\\Windows", path), expected);
+    EXPECT_EQ(searchorder(L"", L"C:\\Windows\\system32", L"", L""),
+              std::vector<std::wstring>{L"C:\\Windows\\system32"})
+        << "a folder that could not be had is left out";
+}
+
+TEST(SearchOrder, ComparesFoldersAsWindowsDoes)
+{
+    const struct {
+        const wchar_t* one;
+        const wchar_t* other;
+        bool same;
+    } rows[] = {
+        {L"C:\\Windows\\System32", L"c:\\windows\\system32", true},
+        {L"C:\\Windows\\System32", L"C:/Windows/System32/", true},
+        {L"C:\\Windows\\System32", L"C:\\Windows\\System32\\\\", true},
+        {L"C:\\Città", L"C:\\CITTÀ", true},
+        {L"C:\\", L"c:\\", true},
+        {L"C:\\Windows\\System32", L"C:\\Windows\\System", false},
+        {L"C:\\", L"C:", false},
+        {L"C:\\a", L"D:\\a", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(samefolder(row.one, row.other), row.same) << "row " << (&row - rows);
+    }
+}
+
 TEST(PathFolders, JoinsWithOneBackslash)
 {
     EXPECT_EQ(joinpath(L"C:\\a", L"APPLICOM.dll"), L"C:\\a\\APPLICOM.dll");
@@ -101,7 +135,7 @@ TEST(PeMachine, ReadsTheMachineFieldAndNamesIt)
 {
     const std::vector<unsigned char> x86 = peheader(0x80, 0x014C);
     EXPECT_EQ(pemachine(x86.data(), x86.size()), 0x014C);
-    EXPECT_EQ(machinename(0x014C), "x86 a 32 bit");
+    EXPECT_EQ(machinearchitecture(0x014C), Architecture::x86);
     EXPECT_EQ(buildformachine(0x014C), "win32");
     const std::vector<unsigned char> x64 = peheader(0x100, 0x8664);
     EXPECT_EQ(pemachine(x64.data(), x64.size()), 0x8664);
