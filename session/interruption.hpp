@@ -29,6 +29,11 @@ const char* interruptionstatushelp();
 // once, at its end, when the session is interrupted.
 std::istream& operatorinput();
 
+// Waits until deadline for the operator's input to have something to read,
+// or its end. False at the deadline or when the session was interrupted: a
+// program that reads the bus between entries asks this before it reads.
+bool waitforinput(std::chrono::steady_clock::time_point deadline);
+
 // The exit status of a session that ends now, which would otherwise end with
 // status: that of the interruption, or 4 when out can no longer be written.
 int endingstatus(const std::ostream& out, int status);

@@ -84,6 +84,12 @@ bool waitreadable(int fd, int timeoutms)
 }
 
 class OperatorInput : public std::streambuf {
+  public:
+    bool holdsinput()
+    {
+        return gptr() != egptr();
+    }
+
   protected:
     int_type underflow() override
     {
@@ -172,11 +178,30 @@ const char* interruptionstatushelp()
            "segnale (la shell mostra 128+N: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP)";
 }
 
-std::istream& operatorinput()
+namespace {
+
+OperatorInput& operatorbuffer()
 {
     static OperatorInput buffer;
-    static std::istream stream(&buffer);
+    return buffer;
+}
+
+} // namespace
+
+std::istream& operatorinput()
+{
+    static std::istream stream(&operatorbuffer());
     return stream;
+}
+
+bool waitforinput(std::chrono::steady_clock::time_point deadline)
+{
+    if (operatorbuffer().holdsinput()) {
+        return true;
+    }
+    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return waitreadable(STDIN_FILENO, milliseconds > 0 ? static_cast<int>(milliseconds) : 0);
 }
 
 int leavesession(int status)

@@ -69,37 +69,52 @@ class OperatorInput : public std::streambuf {
     {
     }
 
-  protected:
-    int_type underflow() override
+    // True when there is something to read, or the end of the input, before
+    // timeoutms; false at the timeout or when the session was interrupted.
+    bool waitforinput(DWORD timeoutms)
     {
-        if (ended || interrupted || wanted == nullptr || ready == nullptr) {
-            return traits_type::eof();
+        if (gptr() != egptr() || ended) {
+            return true;
+        }
+        if (interrupted || wanted == nullptr || ready == nullptr) {
+            return false;
         }
         if (!started) {
             started = true;
             std::thread([this]() { readchunks(); }).detach();
         }
-        SetEvent(wanted);
-        if (!waitforchunk() || interrupted) {
-            return traits_type::eof();
+        if (!asked) {
+            asked = true;
+            SetEvent(wanted);
         }
-        if (length == 0) {
-            ended = true;
-            return traits_type::eof();
+        if (!waitforchunk(timeoutms) || interrupted) {
+            return false;
         }
+        asked = false;
+        ended = length == 0;
         setg(chunk, chunk, chunk + length);
+        return true;
+    }
+
+  protected:
+    int_type underflow() override
+    {
+        if (!waitforinput(INFINITE) || gptr() == egptr()) {
+            return traits_type::eof();
+        }
         return traits_type::to_int_type(chunk[0]);
     }
 
   private:
-    // True when the chunk is ready, false when the session was interrupted first.
-    bool waitforchunk()
+    // True when the chunk is ready, false at the timeout or when the session
+    // was interrupted first.
+    bool waitforchunk(DWORD timeoutms)
     {
         if (wakeevent == nullptr) {
-            return WaitForSingleObject(ready, INFINITE) == WAIT_OBJECT_0;
+            return WaitForSingleObject(ready, timeoutms) == WAIT_OBJECT_0;
         }
         const HANDLE waits[2] = {wakeevent, ready};
-        return WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+        return WaitForMultipleObjects(2, waits, FALSE, timeoutms) == WAIT_OBJECT_0 + 1;
     }
 
     void readchunks()
@@ -141,6 +156,8 @@ class OperatorInput : public std::streambuf {
     HANDLE wanted;
     HANDLE ready;
     bool started = false;
+    // The reader has been asked for a chunk that has not been taken yet.
+    bool asked = false;
     bool ended = false;
     // The reader's own; the main thread looks at chunk and length only after ready.
     bool endofinput = false;
@@ -177,11 +194,27 @@ const char* interruptionstatushelp()
            "Ctrl-Break o dalla chiusura della console";
 }
 
-std::istream& operatorinput()
+namespace {
+
+OperatorInput& operatorbuffer()
 {
     static OperatorInput buffer;
-    static std::istream stream(&buffer);
+    return buffer;
+}
+
+} // namespace
+
+std::istream& operatorinput()
+{
+    static std::istream stream(&operatorbuffer());
     return stream;
+}
+
+bool waitforinput(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return operatorbuffer().waitforinput(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
 }
 
 int leavesession(int status)

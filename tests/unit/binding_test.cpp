@@ -2,8 +2,10 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "fieldbus/applicom.hpp"
+#include "fieldbus/buscall.hpp"
 #include "session/notresident.hpp"
 
 namespace {
@@ -14,6 +16,11 @@ namespace {
 static_assert(!std::is_invocable_v<StatusFunction, int16_t*>);
 static_assert(!std::is_invocable_v<RequestFunction, int16_t*, int16_t*, int16_t*, int32_t*, int8_t*,
                                    int16_t*>);
+
+TEST(ExportNames, PlainThenWithTheCUnderscore)
+{
+    EXPECT_EQ(exportnames("initbus", 4), (std::vector<std::string>{"initbus", "_initbus"}));
+}
 
 BindReport reportof(LibraryProblem problem)
 {
