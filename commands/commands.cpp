@@ -31,7 +31,7 @@ const char helptext[] =
     "\n"
     "Stato d'uscita: 0 riuscito, 1 software di comunicazione non residente, 2 riga di\n"
     "comando errata o scrittura oltre i 16 bit, 3 il modulo ha risposto con uno status\n"
-    "diverso da 0, 4 uscita non scrivibile, ";
+    "diverso da 0, 4 uscita non scrivibile,\n";
 
 constexpr int64_t maxinterval = 3600000;
 

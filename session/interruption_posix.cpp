@@ -174,8 +174,8 @@ int interruptionstatus()
 
 const char* interruptionstatushelp()
 {
-    return "interrotto dal segnale N: termina per lo stesso\n"
-           "segnale (la shell mostra 128+N: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP)";
+    return "interrotto dal segnale N: termina per lo stesso segnale (la shell mostra\n"
+           "128+N: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP)";
 }
 
 namespace {

@@ -190,8 +190,8 @@ int interruptionstatus()
 
 const char* interruptionstatushelp()
 {
-    return "0xC000013A interrotto da Ctrl-C,\n"
-           "Ctrl-Break o dalla chiusura della console";
+    return "0xC000013A interrotto da Ctrl-C, Ctrl-Break, dalla chiusura della console,\n"
+           "dalla fine della sessione o dallo spegnimento";
 }
 
 namespace {
