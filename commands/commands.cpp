@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -34,6 +35,9 @@ const char helptext[] =
     "diverso da 0, 4 uscita non scrivibile,\n";
 
 constexpr int64_t maxinterval = 3600000;
+constexpr int32_t checkinterval = 10;
+constexpr int64_t maxtimeout = 86400;
+constexpr int32_t inputcount = 16;
 
 // A decimal integer with an optional sign and nothing else, within min..max.
 bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value)
@@ -151,6 +155,113 @@ Command parsewatch(const std::vector<std::string>& arguments)
         (interval ? intervalgiven : readsgiven) = true;
     }
     command.kind = CommandKind::watch;
+    return command;
+}
+
+bool alldigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// One element of an input list: "12", or "0-7" from its first input to its
+// last, rising or falling.
+bool takeinputrange(const std::string& element, const std::string& list, Command& command)
+{
+    const size_t dash = element.find('-');
+    const std::string first = element.substr(0, dash);
+    const std::string last = dash == std::string::npos ? first : element.substr(dash + 1);
+    if (!alldigits(first) || !alldigits(last)) {
+        command.problem = "lista di ingressi non valida per --inputs: '" + list +
+                          "' (numeri da 0 a 15 e intervalli, come 0-7,12,15)";
+        return false;
+    }
+    int64_t from = 0;
+    int64_t to = 0;
+    if (!parseinteger(first, 0, inputcount - 1, from) ||
+        !parseinteger(last, 0, inputcount - 1, to)) {
+        command.problem = "ingresso fuori da 0-15 in --inputs: '" + element + "'";
+        return false;
+    }
+    const int64_t step = from <= to ? 1 : -1;
+    for (int64_t input = from;; input += step) {
+        if (std::find(command.inputs.begin(), command.inputs.end(), input) !=
+            command.inputs.end()) {
+            command.problem = "ingresso ripetuto in --inputs: " + std::to_string(input);
+            return false;
+        }
+        command.inputs.push_back(static_cast<int8_t>(input));
+        if (input == to) {
+            return true;
+        }
+    }
+}
+
+// "0-7,12,15": inputs and ranges of inputs, in the order to be checked.
+bool takeinputlist(const std::string& list, Command& command)
+{
+    command.inputs.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        if (!takeinputrange(list.substr(start, comma - start), list, command)) {
+            return false;
+        }
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
+bool takecheckoption(const std::string& option, const std::string& value, Command& command)
+{
+    if (option == "--inputs") {
+        return takeinputlist(value, command);
+    }
+    if (option == "--interval") {
+        return takeinteger(value, "MS", 0, maxinterval, command.intervalms, command);
+    }
+    if (option == "--timeout") {
+        return takeinteger(value, "S", 1, maxtimeout, command.timeoutseconds, command);
+    }
+    if (value.empty()) {
+        command.problem = "manca il nome del file di --report";
+        return false;
+    }
+    command.reportpath = value;
+    return true;
+}
+
+Command parsecheck(const std::vector<std::string>& arguments)
+{
+    const char* const options[] = {"--inputs", "--interval", "--timeout", "--report"};
+    bool given[4] = {false, false, false, false};
+    Command command;
+    command.intervalms = checkinterval;
+    for (int8_t input = 0; input < inputcount; ++input) {
+        command.inputs.push_back(input);
+    }
+    for (size_t index = 1; index < arguments.size(); index += 2) {
+        const std::string& option = arguments[index];
+        size_t known = 0;
+        while (known < 4 && option != options[known]) {
+            ++known;
+        }
+        if (known == 4) {
+            return bad("opzione sconosciuta per check: '" + option + "'");
+        }
+        if (given[known]) {
+            return bad("opzione ripetuta: '" + option + "'");
+        }
+        if (index + 1 == arguments.size()) {
+            return bad("manca il valore di " + option);
+        }
+        if (!takecheckoption(option, arguments[index + 1], command)) {
+            return bad(command.problem);
+        }
+        given[known] = true;
+    }
+    command.kind = CommandKind::check;
     return command;
 }
 
@@ -307,6 +418,9 @@ Command parsecommand(const std::vector<std::string>& arguments)
     if (name == "watch") {
         return parsewatch(arguments);
     }
+    if (name == "check") {
+        return parsecheck(arguments);
+    }
     if (!name.empty() && name[0] == '-') {
         return bad("opzione sconosciuta: '" + name + "'");
     }
@@ -326,6 +440,7 @@ bool needsnobus(const Command& command)
     case CommandKind::readboth:
     case CommandKind::readone:
     case CommandKind::watch:
+    case CommandKind::check:
         return false;
     }
     return true;
@@ -376,6 +491,7 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
         return runwrite(command, streams);
     case CommandKind::watch:
         return runwatch(command, streams);
+    case CommandKind::check: // not wired to the bus and the operator's input yet
     default:
         return closingstatus(streams, exitbadrequest);
     }

@@ -10,7 +10,7 @@
 #include "fieldbus/applicom.hpp"
 #include "fieldbus/binding.hpp"
 
-enum class CommandKind { bad, help, version, readboth, readone, write, watch };
+enum class CommandKind { bad, help, version, readboth, readone, write, watch, check };
 
 struct Command {
     CommandKind kind = CommandKind::bad;
@@ -23,6 +23,11 @@ struct Command {
     int32_t intervalms = 100;
     // Reads that watch makes; 0: until it is interrupted.
     int32_t reads = 0;
+    // check: the inputs in the order to be checked, how long to wait for
+    // each (0: until the operator moves on) and the report's file (empty: none).
+    std::vector<int8_t> inputs;
+    int32_t timeoutseconds = 0;
+    std::string reportpath;
 };
 
 // Reads the arguments that follow the program's name; none is the menu

@@ -19,5 +19,9 @@ std::string inputchanges(const uint8_t before[2], const uint8_t after[2]);
 // The local time of day as HH:MM:SS.mmm.
 std::string timeofday(std::chrono::system_clock::time_point moment);
 
+// The local time in ISO 8601 with milliseconds and the offset from UTC:
+// 2026-12-16T08:15:02.431+01:00.
+std::string isotimestamp(std::chrono::system_clock::time_point moment);
+
 // "problemi relativi all'equipment numero 20 (status S)"
 std::string problemwithstatus(int16_t status);

@@ -1,6 +1,5 @@
 // The simulated applicom library: the four functions over one simulated
 // module, controlled by environment variables that initbus reads.
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -17,11 +16,21 @@ namespace {
 
 constexpr uint8_t defaultinputs[2] = {0x5A, 0xC3};
 
-// Statuses forced on successive calls of one function; the last one holds
-// for every call after it. Empty: the module answers for itself.
+// Statuses forced on successive calls of one function, each for a number of
+// calls; the last one holds for every call after it. Empty: the module
+// answers for itself.
 struct StatusSequence {
     std::vector<int16_t> statuses;
+    std::vector<int64_t> repeats;
     size_t calls = 0;
+};
+
+using InputBytes = std::array<uint8_t, 2>;
+
+// The inputs of successive reads, each for a number of reads.
+struct InputSequence {
+    std::vector<InputBytes> inputs;
+    std::vector<int64_t> repeats;
 };
 
 struct Simulation {
@@ -33,7 +42,7 @@ struct Simulation {
     StatusSequence writestatus;
     std::string logpath;
     // The inputs of successive reads, or a file that holds them.
-    std::vector<std::array<uint8_t, 2>> inputsequence;
+    InputSequence inputsequence;
     size_t reads = 0;
     std::string inputsfile;
     // How long each read and write takes, as on a slow bus.
@@ -91,8 +100,33 @@ bool parsenumber(const char*& cursor, int64_t& number)
     return true;
 }
 
-// Parses a comma-separated list of 32-bit integers.
-bool parselist(const char* text, std::vector<int32_t>& numbers)
+void skipspaces(const char*& cursor)
+{
+    while (*cursor == ' ') {
+        ++cursor;
+    }
+}
+
+// Parses an optional "*N", N from 1 on: how many calls a value holds for.
+bool parserepeat(const char*& cursor, int64_t& repeat)
+{
+    skipspaces(cursor);
+    repeat = 1;
+    if (*cursor != '*') {
+        return true;
+    }
+    ++cursor;
+    if (!parsenumber(cursor, repeat) || repeat < 1) {
+        return false;
+    }
+    skipspaces(cursor);
+    return true;
+}
+
+// Parses a comma-separated list of 32-bit integers; with repeats, each may
+// be followed by a repeat count, and repeats gets one count per number.
+bool parselist(const char* text, std::vector<int32_t>& numbers,
+               std::vector<int64_t>* repeats = nullptr)
 {
     numbers.clear();
     const char* cursor = text;
@@ -102,8 +136,13 @@ bool parselist(const char* text, std::vector<int32_t>& numbers)
             return false;
         }
         numbers.push_back(static_cast<int32_t>(number));
-        while (*cursor == ' ') {
-            ++cursor;
+        skipspaces(cursor);
+        if (repeats != nullptr) {
+            int64_t repeat = 1;
+            if (!parserepeat(cursor, repeat)) {
+                return false;
+            }
+            repeats->push_back(repeat);
         }
         if (*cursor == '\0') {
             return true;
@@ -115,6 +154,21 @@ bool parselist(const char* text, std::vector<int32_t>& numbers)
     }
 }
 
+// Where call number calls falls in a sequence of values held for repeats
+// calls each; the last value holds for every later call.
+size_t sequenceindex(const std::vector<int64_t>& repeats, size_t calls)
+{
+    auto remaining = static_cast<uint64_t>(calls);
+    for (size_t index = 0; index + 1 < repeats.size(); ++index) {
+        const auto repeat = static_cast<uint64_t>(repeats[index]);
+        if (remaining < repeat) {
+            return index;
+        }
+        remaining -= repeat;
+    }
+    return repeats.size() - 1;
+}
+
 StatusSequence statusesfrom(const char* variable)
 {
     StatusSequence sequence;
@@ -123,9 +177,9 @@ StatusSequence statusesfrom(const char* variable)
         return sequence;
     }
     std::vector<int32_t> numbers;
-    if (!parselist(value, numbers)) {
+    if (!parselist(value, numbers, &sequence.repeats)) {
         warn(variable, value);
-        return sequence;
+        return StatusSequence{};
     }
     for (const int32_t number : numbers) {
         if (number < INT16_MIN || number > INT16_MAX) {
@@ -136,8 +190,6 @@ StatusSequence statusesfrom(const char* variable)
     }
     return sequence;
 }
-
-using InputBytes = std::array<uint8_t, 2>;
 
 // Two bytes, byte 0 first, e.g. "0x5A,0xC3".
 bool parseinputs(const std::string& text, InputBytes& inputs)
@@ -155,25 +207,41 @@ bool parseinputs(const std::string& text, InputBytes& inputs)
     return true;
 }
 
-// The inputs of successive reads, ';'-separated; the last holds for every later read.
-std::vector<InputBytes> inputsequencefrom(const char* variable)
+// Two bytes and an optional repeat count, e.g. "0x08,0x00*3".
+bool parserepeatedinputs(const std::string& text, InputBytes& inputs, int64_t& repeat)
 {
-    std::vector<InputBytes> standard{{defaultinputs[0], defaultinputs[1]}};
+    const size_t star = text.find('*');
+    repeat = 1;
+    if (star == std::string::npos) {
+        return parseinputs(text, inputs);
+    }
+    const char* cursor = text.c_str() + star;
+    return parserepeat(cursor, repeat) && *cursor == '\0' &&
+           parseinputs(text.substr(0, star), inputs);
+}
+
+// The inputs of successive reads, ';'-separated, each with an optional
+// repeat count; the last holds for every later read.
+InputSequence inputsequencefrom(const char* variable)
+{
+    InputSequence standard{{{defaultinputs[0], defaultinputs[1]}}, {1}};
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') {
         return standard;
     }
-    std::vector<InputBytes> sequence;
+    InputSequence sequence;
     const std::string text = value;
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(';', start);
         InputBytes inputs{};
-        if (!parseinputs(text.substr(start, end - start), inputs)) {
+        int64_t repeat = 1;
+        if (!parserepeatedinputs(text.substr(start, end - start), inputs, repeat)) {
             warn(variable, value);
             return standard;
         }
-        sequence.push_back(inputs);
+        sequence.inputs.push_back(inputs);
+        sequence.repeats.push_back(repeat);
         if (end == std::string::npos) {
             return sequence;
         }
@@ -209,9 +277,9 @@ bool loadnextinputs()
         if (!inputsfromfile(simulation.inputsfile, inputs)) {
             return false;
         }
-    } else if (!simulation.inputsequence.empty()) {
-        const size_t last = simulation.inputsequence.size() - 1;
-        inputs = simulation.inputsequence[std::min(simulation.reads, last)];
+    } else if (!simulation.inputsequence.inputs.empty()) {
+        inputs = simulation.inputsequence
+                     .inputs[sequenceindex(simulation.inputsequence.repeats, simulation.reads)];
     }
     ++simulation.reads;
     simulation.module.inputs[0] = inputs[0];
@@ -246,8 +314,7 @@ int16_t nextforced(StatusSequence& sequence)
     if (sequence.statuses.empty()) {
         return 0;
     }
-    const size_t index =
-        sequence.calls < sequence.statuses.size() ? sequence.calls : sequence.statuses.size() - 1;
+    const size_t index = sequenceindex(sequence.repeats, sequence.calls);
     ++sequence.calls;
     return sequence.statuses[index];
 }

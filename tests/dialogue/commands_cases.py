@@ -103,6 +103,31 @@ COMMANDS = [
             T + "01011010 11000011\n", "", [INIT] + [read_call(2, 0, (0x5A, 0xC3))] * 4 + [EXIT],
             0),
 
+    # the simulated module's repeat counts
+    Command("inputs held for a number of reads",
+            ["watch", "--interval", "0", "--count", "7"],
+            T + "00000000 00000000\n" + T + "00001000 00000000 \\+3\n" + T
+            + "00000000 00000000 -3\n", "",
+            [INIT] + [read_call(2, 0, (0, 0))] * 2 + [read_call(2, 0, (0x08, 0))] * 3
+            + [read_call(2, 0, (0, 0))] * 2 + [EXIT], 0,
+            {"RIOSIM_INPUTS": "0x00,0x00*2;0x08,0x00 * 3;0x00,0x00"}),
+    Command("statuses held for a number of calls; a forced status takes no inputs",
+            ["watch", "--interval", "0", "--count", "6"],
+            T + "00000000 00000000\n" + T + problem(3) + "\n" + T + "00000000 00000000\n" + T
+            + "00000001 00000000 \\+0\n", "",
+            [INIT, read_call(2, 0, (0, 0))] + [read_call(2, 0, (0, 0), 3)] * 2
+            + [read_call(2, 0, (0, 0)), read_call(2, 0, (0x01, 0)), read_call(2, 0, (0x01, 0)),
+               EXIT], 0,
+            {"RIOSIM_INPUTS": "0,0*2;1,0", "RIOSIM_READ_STATUS": "0*1,3*2,0"}),
+    Command("a repeat count of 0 is ignored", ["read"],
+            lines("byte 0 = 90 0x5A 01011010", "byte 1 = -61 0xC3 11000011"),
+            lines(re.escape("libapplicom (simulated): ignoring RIOSIM_INPUTS=0,0*0;1,1")),
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0, {"RIOSIM_INPUTS": "0,0*0;1,1"}),
+    Command("a status with a repeat count but no number is ignored", ["read"],
+            lines("byte 0 = 90 0x5A 01011010", "byte 1 = -61 0xC3 11000011"),
+            lines(re.escape("libapplicom (simulated): ignoring RIOSIM_READ_STATUS=3*,0")),
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0, {"RIOSIM_READ_STATUS": "3*,0"}),
+
     # not resident: nothing on standard output
     Command("not resident", ["read"], "",
             re.escape(NOT_RESIDENT) + "rioconsole: initbus ha risposto con lo status 7\n",
@@ -138,4 +163,9 @@ COMMANDS = [
     bad("watch option without its value", "watch", "--count"),
     bad("watch unknown option", "watch", "--every", "5"),
     bad("version with an argument", "--version", "1"),
+    bad("check with an input twice", "check", "--inputs", "0-3,2"),
+    bad("check with an input above 15", "check", "--inputs", "0,16"),
+    bad("check with a list that is not one", "check", "--inputs", "1,,2"),
+    bad("check timeout 0", "check", "--timeout", "0"),
+    bad("check with an empty report name", "check", "--report", ""),
 ]

@@ -18,7 +18,12 @@ struct GoodLine {
     int8_t bytes[2];
     int32_t intervalms;
     int32_t reads;
+    std::vector<int8_t> inputs = {};
+    int32_t timeoutseconds = 0;
+    std::string reportpath = {};
 };
+
+const std::vector<int8_t> allinputs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 class GoodCommandLine : public testing::TestWithParam<GoodLine> {};
 
@@ -34,6 +39,9 @@ TEST_P(GoodCommandLine, IsReadAsWritten)
     EXPECT_EQ(command.bytes[1], line.bytes[1]);
     EXPECT_EQ(command.intervalms, line.intervalms);
     EXPECT_EQ(command.reads, line.reads);
+    EXPECT_EQ(command.inputs, line.inputs);
+    EXPECT_EQ(command.timeoutseconds, line.timeoutseconds);
+    EXPECT_EQ(command.reportpath, line.reportpath);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +66,39 @@ INSTANTIATE_TEST_SUITE_P(
                  INT32_MAX},
         GoodLine{
             {"watch", "--interval", "3600000"}, CommandKind::watch, 0, 0, 0, {0, 0}, 3600000, 0},
+        GoodLine{{"check"}, CommandKind::check, 0, 0, 0, {0, 0}, 10, 0, allinputs},
+        GoodLine{{"check", "--inputs", "0-7,12,15", "--interval", "0", "--timeout", "30",
+                  "--report", "loopcheck.csv"},
+                 CommandKind::check,
+                 0,
+                 0,
+                 0,
+                 {0, 0},
+                 0,
+                 0,
+                 {0, 1, 2, 3, 4, 5, 6, 7, 12, 15},
+                 30,
+                 "loopcheck.csv"},
+        GoodLine{{"check", "--report", "-", "--timeout", "86400", "--inputs", "15-12,03,7-7"},
+                 CommandKind::check,
+                 0,
+                 0,
+                 0,
+                 {0, 0},
+                 10,
+                 0,
+                 {15, 14, 13, 12, 3, 7},
+                 86400,
+                 "-"},
+        GoodLine{{"check", "--interval", "3600000", "--inputs", "9"},
+                 CommandKind::check,
+                 0,
+                 0,
+                 0,
+                 {0, 0},
+                 3600000,
+                 0,
+                 {9}},
         GoodLine{{"--help"}, CommandKind::help, 0, 0, 0, {0, 0}, 100, 0},
         GoodLine{{"-h"}, CommandKind::help, 0, 0, 0, {0, 0}, 100, 0},
         GoodLine{{"--version"}, CommandKind::version, 0, 0, 0, {0, 0}, 100, 0}));
@@ -93,7 +134,50 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"watch", "--count", "1", "--count", "2"},
                     std::vector<std::string>{"watch", "--interval=5"},
                     std::vector<std::string>{"watch", "5"},
-                    std::vector<std::string>{"--version", "x"}));
+                    std::vector<std::string>{"--version", "x"},
+                    std::vector<std::string>{"check", "5"},
+                    std::vector<std::string>{"check", "--every", "5"},
+                    std::vector<std::string>{"check", "--inputs"},
+                    std::vector<std::string>{"check", "--inputs", "1", "--inputs", "2"},
+                    std::vector<std::string>{"check", "--inputs", ""},
+                    std::vector<std::string>{"check", "--inputs", "0,,1"},
+                    std::vector<std::string>{"check", "--inputs", "0,"},
+                    std::vector<std::string>{"check", "--inputs", ",0"},
+                    std::vector<std::string>{"check", "--inputs", "1-"},
+                    std::vector<std::string>{"check", "--inputs", "-1"},
+                    std::vector<std::string>{"check", "--inputs", "1--2"},
+                    std::vector<std::string>{"check", "--inputs", "1-2-3"},
+                    std::vector<std::string>{"check", "--inputs", "+1"},
+                    std::vector<std::string>{"check", "--inputs", " 1"},
+                    std::vector<std::string>{"check", "--inputs", "0x1"},
+                    std::vector<std::string>{"check", "--inputs", "a"},
+                    std::vector<std::string>{"check", "--inputs", "16"},
+                    std::vector<std::string>{"check", "--inputs", "0-16"},
+                    std::vector<std::string>{"check", "--inputs", "16-15"},
+                    std::vector<std::string>{"check", "--inputs", "99999999999999999999"},
+                    std::vector<std::string>{"check", "--inputs", "0,0"},
+                    std::vector<std::string>{"check", "--inputs", "0-3,2"},
+                    std::vector<std::string>{"check", "--inputs", "3-0,0"},
+                    std::vector<std::string>{"check", "--inputs", "15,0-15"},
+                    std::vector<std::string>{"check", "--interval", "-1"},
+                    std::vector<std::string>{"check", "--interval", "3600001"},
+                    std::vector<std::string>{"check", "--timeout", "0"},
+                    std::vector<std::string>{"check", "--timeout", "86401"},
+                    std::vector<std::string>{"check", "--timeout", "1.5"},
+                    std::vector<std::string>{"check", "--report", ""},
+                    std::vector<std::string>{"check", "--report", "a.csv", "--report", "b.csv"}));
+
+TEST(CommandLine, AnInputListNamesItsFault)
+{
+    EXPECT_EQ(parsecommand({"check", "--inputs", "0-3,2"}).problem,
+              "ingresso ripetuto in --inputs: 2");
+    EXPECT_EQ(parsecommand({"check", "--inputs", "3,0-16"}).problem,
+              "ingresso fuori da 0-15 in --inputs: '0-16'");
+    EXPECT_EQ(parsecommand({"check", "--inputs", "1,,2"}).problem,
+              "lista di ingressi non valida per --inputs: '1,,2' (numeri da 0 a 15 e intervalli, "
+              "come 0-7,12,15)");
+    EXPECT_FALSE(needsnobus(parsecommand({"check"})));
+}
 
 TEST(CommandLine, ARefusedWriteOpensNoBus)
 {

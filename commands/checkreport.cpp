@@ -1,0 +1,56 @@
+#include "checkreport.hpp"
+
+#include <chrono>
+
+#include "formatting.hpp"
+
+namespace {
+
+// The same for every CSV file the program writes.
+const char separator[] = ";";
+const char lineend[] = "\r\n";
+
+const char* const columns[] = {"ingresso",  "byte",   "bit",    "esito",
+                               "dettaglio", "fronti", "inizio", "durata_ms"};
+
+std::string csvline(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t index = 0; index < fields.size(); ++index) {
+        line += (index == 0 ? "" : separator) + fields[index];
+    }
+    return line + lineend;
+}
+
+} // namespace
+
+std::string checkreport(const std::vector<InputResult>& results,
+                        const std::vector<ReportTimes>& times)
+{
+    std::string report = csvline(std::vector<std::string>(std::begin(columns), std::end(columns)));
+    for (size_t index = 0; index < results.size(); ++index) {
+        const InputResult& result = results[index];
+        const ReportTimes time = index < times.size() ? times[index] : ReportTimes{};
+        report +=
+            csvline({std::to_string(result.input), std::to_string(result.input / 8),
+                     std::to_string(result.input % 8), verdictname(result.verdict), result.detail,
+                     std::to_string(result.edges), time.start, time.durationms});
+    }
+    return report;
+}
+
+std::vector<ReportTimes> reporttimes(const std::vector<InputResult>& results)
+{
+    std::vector<ReportTimes> times;
+    for (const InputResult& result : results) {
+        ReportTimes time;
+        if (result.changed) {
+            const std::chrono::system_clock::time_point start{
+                std::chrono::milliseconds(result.firstchange)};
+            time.start = isotimestamp(start);
+            time.durationms = std::to_string(result.lastchange - result.firstchange);
+        }
+        times.push_back(time);
+    }
+    return times;
+}

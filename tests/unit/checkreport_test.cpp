@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commands/checkreport.hpp"
+#include "commands/formatting.hpp"
+#include "commands/wholefile.hpp"
+
+namespace {
+
+InputResult result(int8_t input, Verdict verdict, const char* detail, int32_t edges)
+{
+    InputResult result;
+    result.input = input;
+    result.verdict = verdict;
+    result.detail = detail;
+    result.edges = edges;
+    return result;
+}
+
+TEST(CheckReport, IsTheHeaderThenOneRowPerInputInListOrder)
+{
+    const std::vector<InputResult> results = {
+        result(12, Verdict::ok, "", 2),
+        result(3, Verdict::insieme, "3+4+9", 2),
+        result(0, Verdict::nessunarisposta, "", 0),
+        result(15, Verdict::rimbalzi, "6", 6),
+        result(7, Verdict::nonprovato, "", 0),
+    };
+    const std::vector<ReportTimes> times = {
+        {"2026-12-16T08:15:02.431+01:00", "180"},
+        {"2026-12-16T08:15:09.002+01:00", "0"},
+        {"", ""},
+        {"2026-12-16T08:16:00.000+01:00", "1234"},
+    };
+    EXPECT_EQ(checkreport(results, times),
+              "ingresso;byte;bit;esito;dettaglio;fronti;inizio;durata_ms\r\n"
+              "12;1;4;ok;;2;2026-12-16T08:15:02.431+01:00;180\r\n"
+              "3;0;3;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0\r\n"
+              "0;0;0;nessuna risposta;;0;;\r\n"
+              "15;1;7;rimbalzi;6;6;2026-12-16T08:16:00.000+01:00;1234\r\n"
+              "7;0;7;non provato;;0;;\r\n");
+    EXPECT_EQ(checkreport({}, {}), "ingresso;byte;bit;esito;dettaglio;fronti;inizio;durata_ms\r\n");
+}
+
+// Runs a test in a time zone of its own, then restores the one it found.
+class LocalZone : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        const char* zone = std::getenv("TZ");
+        hadzone = zone != nullptr;
+        oldzone = hadzone ? zone : "";
+    }
+
+    void TearDown() override
+    {
+        if (hadzone) {
+            setenv("TZ", oldzone.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+    static void use(const char* zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+
+    static std::chrono::system_clock::time_point at(int64_t milliseconds)
+    {
+        return std::chrono::system_clock::time_point(std::chrono::milliseconds(milliseconds));
+    }
+
+  private:
+    bool hadzone = false;
+    std::string oldzone;
+};
+
+TEST_F(LocalZone, IsoTimestampHasMillisecondsAndTheOffset)
+{
+    struct Case {
+        const char* zone;
+        int64_t milliseconds;
+        const char* expected;
+    };
+    const char* const rome = "CET-1CEST,M3.5.0,M10.5.0/3";
+    const Case cases[] = {
+        {rome, 1797405302431, "2026-12-16T08:15:02.431+01:00"},
+        {rome, 1782900000000, "2026-07-01T12:00:00.000+02:00"},
+        {rome, 1774745999999, "2026-03-29T01:59:59.999+01:00"},
+        {rome, 1774746000000, "2026-03-29T03:00:00.000+02:00"},
+        {"UTC0", -1, "1969-12-31T23:59:59.999+00:00"},
+        {"<-0330>3:30", 1767225600005, "2025-12-31T20:30:00.005-03:30"},
+        {"<+0545>-5:45", 1767225600005, "2026-01-01T05:45:00.005+05:45"},
+    };
+    for (const Case& c : cases) {
+        use(c.zone);
+        EXPECT_EQ(isotimestamp(at(c.milliseconds)), c.expected) << c.zone;
+    }
+}
+
+TEST_F(LocalZone, ReportTimesComeFromTheFirstAndLastChange)
+{
+    use("CET-1CEST,M3.5.0,M10.5.0/3");
+    InputResult pressed = result(3, Verdict::ok, "", 2);
+    pressed.changed = true;
+    pressed.firstchange = 1797405302431;
+    pressed.lastchange = 1797405302611;
+    InputResult held = result(4, Verdict::bloccato, "4", 1);
+    held.changed = true;
+    held.firstchange = 1797405302431;
+    held.lastchange = 1797405302431;
+    const std::vector<ReportTimes> times =
+        reporttimes({pressed, result(5, Verdict::nessunarisposta, "", 0), held});
+    ASSERT_EQ(times.size(), 3U);
+    EXPECT_EQ(times[0].start, "2026-12-16T08:15:02.431+01:00");
+    EXPECT_EQ(times[0].durationms, "180");
+    EXPECT_EQ(times[1].start, "");
+    EXPECT_EQ(times[1].durationms, "");
+    EXPECT_EQ(times[2].start, "2026-12-16T08:15:02.431+01:00");
+    EXPECT_EQ(times[2].durationms, "0");
+}
+
+// A folder of its own for each test, removed after it.
+class WholeFile : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::path(testing::TempDir()) /
+                 ("wholefile_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder);
+    }
+
+    static std::string contentsof(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    static void put(const std::filesystem::path& path, const std::string& contents)
+    {
+        std::ofstream(path, std::ios::binary) << contents;
+    }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    std::filesystem::path folder;
+};
+
+const std::string report = "ingresso;byte\r\n3;0\r\n";
+
+TEST_F(WholeFile, IsWrittenWithNothingBesideIt)
+{
+    const std::filesystem::path path = folder / "loopcheck.csv";
+    ASSERT_TRUE(writewholefile(path.string(), report));
+    EXPECT_EQ(contentsof(path), report);
+    EXPECT_EQ(names(), std::vector<std::string>{"loopcheck.csv"});
+}
+
+TEST_F(WholeFile, ReplacesAnOlderFile)
+{
+    const std::filesystem::path path = folder / "loopcheck.csv";
+    put(path, std::string(1000, 'x'));
+    ASSERT_TRUE(writewholefile(path.string(), report));
+    EXPECT_EQ(contentsof(path), report);
+    EXPECT_EQ(names(), std::vector<std::string>{"loopcheck.csv"});
+}
+
+TEST_F(WholeFile, InAFolderThatDoesNotExistFails)
+{
+    const std::filesystem::path path = folder / "missing" / "loopcheck.csv";
+    EXPECT_FALSE(writewholefile(path.string(), report));
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(WholeFile, LeavesTheFileAsItWasWhenTheTemporaryCannotBeMade)
+{
+    const std::filesystem::path path = folder / "loopcheck.csv";
+    put(path, "old report\r\n");
+    std::filesystem::create_directory(folder / "loopcheck.csv.tmp");
+    EXPECT_FALSE(writewholefile(path.string(), report));
+    EXPECT_EQ(contentsof(path), "old report\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "loopcheck.csv.tmp"));
+}
+
+TEST_F(WholeFile, RemovesTheTemporaryWhenTheRenameFails)
+{
+    // A folder that is not empty cannot be replaced by a file.
+    const std::filesystem::path path = folder / "loopcheck.csv";
+    std::filesystem::create_directory(path);
+    put(path / "kept", "kept");
+    EXPECT_FALSE(writewholefile(path.string(), report));
+    EXPECT_EQ(contentsof(path / "kept"), "kept");
+    EXPECT_EQ(names(), std::vector<std::string>{"loopcheck.csv"});
+}
+
+} // namespace
