@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "checkcommand.hpp"
 #include "formatting.hpp"
 #include "requests/busrequests.hpp"
 #include "requests/requesttexts.hpp"
@@ -15,25 +16,33 @@
 namespace {
 
 const char usageline[] = "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch "
-                         "[--interval MS] [--count N] | --help | --version]\n";
+                         "[--interval MS] [--count N] | check [--inputs LIST] [--interval MS] "
+                         "[--timeout S] [--report FILE] | --help | --version]\n";
 
 const char helptext[] =
-    "rioconsole: console del modulo SAIA RIO 16I DP (16 ingressi), equipment numero 20\n"
+    "rioconsole: console del modulo SAIA RIO 16I DP (16 ingressi), equipment 20\n"
     "\n"
-    "  rioconsole                           il menu\n"
-    "  rioconsole read                      legge i due byte di ingresso, dal byte 0\n"
-    "  rioconsole read BYTE                 legge un byte all'indirizzo BYTE\n"
-    "  rioconsole write COUNT FIRST B0 B1   scrive COUNT bit dal bit FIRST, valori B0 e B1\n"
+    "  rioconsole                         il menu\n"
+    "  rioconsole read                    legge i due byte di ingresso, dal byte 0\n"
+    "  rioconsole read BYTE               legge un byte all'indirizzo BYTE\n"
+    "  rioconsole write COUNT FIRST B0 B1 scrive COUNT bit dal bit FIRST, valori\n"
+    "                                     B0 e B1\n"
     "  rioconsole watch [--interval MS] [--count N]\n"
-    "                                       legge i due byte ogni MS millisecondi (100) e\n"
-    "                                       scrive una riga a ogni cambiamento\n"
-    "  rioconsole --help | -h               questo testo\n"
-    "  rioconsole --version                 la versione\n"
+    "                                     legge i due byte ogni MS millisecondi\n"
+    "                                     (100) e scrive una riga a ogni cambiamento\n"
+    "  rioconsole check [--inputs LIST] [--interval MS] [--timeout S] [--report FILE]\n"
+    "                                     verifica del cablaggio: gli ingressi di\n"
+    "                                     LIST (0-15) uno alla volta, con un esito\n"
+    "                                     per ognuno; Invio passa al successivo, r\n"
+    "                                     ripete il precedente, q termina; FILE:\n"
+    "                                     il rapporto CSV\n"
+    "  rioconsole --help | -h             questo testo\n"
+    "  rioconsole --version               la versione\n"
     "\n"
-    "Stato d'uscita: 0 riuscito, 1 software di comunicazione non residente, 2 riga di\n"
-    "comando errata o scrittura oltre i 16 bit, 3 il modulo ha risposto con uno status\n"
-    "diverso da 0, 4 uscita non scrivibile,\n";
-
+    "Stato d'uscita: 0 riuscito, 1 software di comunicazione non residente, 2 riga\n"
+    "di comando errata o scrittura oltre i 16 bit, 3 il modulo ha risposto con uno\n"
+    "status diverso da 0, 4 uscita o rapporto non scrivibile, 5 check con un guasto\n"
+    "o ingressi non provati,\n";
 constexpr int64_t maxinterval = 3600000;
 constexpr int32_t checkinterval = 10;
 constexpr int64_t maxtimeout = 86400;
@@ -491,7 +500,8 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
         return runwrite(command, streams);
     case CommandKind::watch:
         return runwatch(command, streams);
-    case CommandKind::check: // not wired to the bus and the operator's input yet
+    case CommandKind::check:
+        return runcheck(command, streams);
     default:
         return closingstatus(streams, exitbadrequest);
     }

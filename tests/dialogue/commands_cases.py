@@ -143,7 +143,8 @@ COMMANDS = [
             1, library="incomplete"),
 
     # answers without the bus
-    Command("help", ["--help"], r"rioconsole: [^\n]+\n(.*\n)*  rioconsole watch(.*\n)*", "", [],
+    Command("help", ["--help"],
+            r"rioconsole: [^\n]+\n(.*\n)*  rioconsole watch(.*\n)*  rioconsole check(.*\n)*", "", [],
             0),
     Command("short help", ["-h"], r"rioconsole: [^\n]+\n(.*\n)*", "", [], 0),
     Command("version", ["--version"], r"rioconsole \d+\.\d+\.\d+\n", "", [], 0),
