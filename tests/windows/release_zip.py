@@ -1,9 +1,10 @@
 """Makes the Windows release zip with cpack and checks it: its name,
 rioconsole.exe and README.md and nothing else, an .exe for the expected
-machine that imports system DLLs only (no MinGW runtime) and carries no
-symbols, and, where an emulator runs it, that the .exe from the zip says
-not resident alone and runs the dialogue once the simulated APPLICOM.dll is
-put beside it."""
+machine that imports system DLLs only (no MinGW runtime), carries no
+symbols, and has the project's version in its version resource and its
+application manifest, and, where an emulator runs it, that the .exe from
+the zip says not resident alone and runs the dialogue once the simulated
+APPLICOM.dll is put beside it."""
 
 import argparse
 import os
@@ -16,6 +17,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
 
+from peresources import check_resources  # noqa: E402
 from program import report  # noqa: E402
 from texts import NOT_RESIDENT, menu  # noqa: E402
 
@@ -73,6 +75,7 @@ def main():
     parser.add_argument("--zip", required=True, help="the zip's expected file name")
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--machine", required=True, choices=sorted(FORMATS))
+    parser.add_argument("--version", required=True, help="the project's version")
     parser.add_argument("--library", required=True)
     parser.add_argument("--emulator", default="")
     args = parser.parse_args()
@@ -93,6 +96,7 @@ def main():
                 archive.extractall(app)
             program = os.path.join(app, "rioconsole.exe")
             failures += check_executable(args.objdump, program, args.machine)
+            failures += check_resources(program, args.version, args.machine)
             if emulator:
                 failures += check_runs(emulator, program, args.library, folder)
     return report([("release zip", "; ".join(failures))])

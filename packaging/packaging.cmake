@@ -1,0 +1,98 @@
+# What `cmake --install` puts where, and the packages that cpack makes of it:
+# on Windows the release zip, on Linux the Debian packages rioconsole and
+# rioconsole-simulator.
+
+if(WIN32)
+  # The release zip holds the program and its README only: the simulated
+  # APPLICOM.dll must never travel with it, where it would hide the real library.
+  install(TARGETS rioconsole RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${RIOCONSOLE_RELEASE})
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
+include(GNUInstallDirs)
+
+set(RIOCONSOLE_DEB_MAINTAINER "" CACHE STRING
+    "The Maintainer field of the Debian packages, as 'Name <address>'")
+set(RIOCONSOLE_PLACEHOLDER_MAINTAINER "rioconsole maintainers <rioconsole@example.invalid>")
+
+# The simulated module, in a folder of its own that only rioconsole-sim names:
+# it never takes the place of a real libapplicom.so on the system's paths.
+set(RIOCONSOLE_SIMULATOR_DIR lib/rioconsole/simulator)
+
+# Component program: the program, its manual page, README, bash completion.
+# Installed, the program has no RUNPATH: it loses the one it was built with
+# (app/CMakeLists.txt).
+install(TARGETS rioconsole RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/rioconsole")
+install(CODE "file(RPATH_REMOVE FILE \"${installed}\")" COMPONENT program)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/rioconsole.1.in ${PROJECT_BINARY_DIR}/packaging/rioconsole.1
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/rioconsole.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT program)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/rioconsole.bash
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+        RENAME rioconsole COMPONENT program)
+
+# Component simulator: the simulated library, and rioconsole-sim, which runs
+# rioconsole against it; its manual page and completion are rioconsole's.
+file(RELATIVE_PATH RIOCONSOLE_SIMULATOR_FROM_BIN
+     /${CMAKE_INSTALL_BINDIR} /${RIOCONSOLE_SIMULATOR_DIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/rioconsole-sim.in
+               ${PROJECT_BINARY_DIR}/packaging/rioconsole-sim @ONLY)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging/completions)
+file(CREATE_LINK rioconsole ${PROJECT_BINARY_DIR}/packaging/completions/rioconsole-sim SYMBOLIC)
+install(TARGETS applicom LIBRARY DESTINATION ${RIOCONSOLE_SIMULATOR_DIR} COMPONENT simulator)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/rioconsole-sim DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT simulator)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/rioconsole-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT simulator)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/completions/rioconsole-sim
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT simulator)
+
+# The Debian packages, one for each component.
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program simulator)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(RIOCONSOLE_DEB_MAINTAINER)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RIOCONSOLE_DEB_MAINTAINER}")
+else()
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RIOCONSOLE_PLACEHOLDER_MAINTAINER}")
+endif()
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME rioconsole)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS rioconsole-simulator)
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
+"operator console for the SAIA RIO 16I DP PROFIBUS input module
+rioconsole reads and writes the SAIA RIO 16I DP input module (16 inputs) at
+PROFIBUS address 20 through the applicom communication library
+(libapplicom.so), which it loads when it starts. With no arguments it is
+the operator's menu, in Italian; with arguments it runs one command for
+scripts and commissioning: read, write, watch.")
+set(CPACK_DEBIAN_SIMULATOR_PACKAGE_NAME rioconsole-simulator)
+set(CPACK_DEBIAN_SIMULATOR_DESCRIPTION
+"simulated SAIA RIO 16I DP module for rioconsole
+A simulated applicom library that models the module's two input bytes and
+16-bit output image, and rioconsole-sim, which runs rioconsole against it,
+so that rioconsole can be tried without the hardware. The library stays in
+a folder of its own: it never takes the place of a real applicom library.")
+set(RIOCONSOLE_CPACK_CONFIG ${PROJECT_BINARY_DIR}/packaging/cpack-options.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake.in ${RIOCONSOLE_CPACK_CONFIG} @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${RIOCONSOLE_CPACK_CONFIG})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-manpages.cmake)
+include(CPack)
+cpack_add_component(program DISPLAY_NAME rioconsole)
+cpack_add_component(simulator DISPLAY_NAME rioconsole-simulator DEPENDS program)

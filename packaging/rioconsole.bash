@@ -1,0 +1,59 @@
+# bash completion for rioconsole and rioconsole-sim: the commands, their
+# options, and file names where an option takes a file. Numbers are not
+# completed.
+
+_rioconsole()
+{
+    local current=${COMP_WORDS[COMP_CWORD]}
+    local previous=${COMP_WORDS[COMP_CWORD - 1]}
+    COMPREPLY=()
+    if ((COMP_CWORD == 1)); then
+        mapfile -t COMPREPLY < <(compgen -W 'read write watch check --help -h --version' -- "$current")
+        return 0
+    fi
+
+    local options
+    case ${COMP_WORDS[1]} in
+    read)
+        if ((COMP_CWORD == 2)); then
+            mapfile -t COMPREPLY < <(compgen -W '0 1' -- "$current")
+        fi
+        return 0
+        ;;
+    watch)
+        options='--interval --count --lines --log'
+        ;;
+    check)
+        options='--inputs --interval --timeout --report'
+        ;;
+    *)
+        return 0
+        ;;
+    esac
+
+    case $previous in
+    --log | --report)
+        compopt -o filenames 2> /dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$current")
+        return 0
+        ;;
+    --interval | --count | --inputs | --timeout)
+        return 0
+        ;;
+    esac
+
+    # Each option once.
+    local index word remaining=
+    for word in $options; do
+        for ((index = 2; index < COMP_CWORD; index++)); do
+            if [[ ${COMP_WORDS[index]} == "$word" ]]; then
+                continue 2
+            fi
+        done
+        remaining+=" $word"
+    done
+    mapfile -t COMPREPLY < <(compgen -W "$remaining" -- "$current")
+    return 0
+}
+
+complete -F _rioconsole rioconsole rioconsole-sim
