@@ -174,8 +174,8 @@ int interruptionstatus()
 
 const char* interruptionstatushelp()
 {
-    return "interrotto dal segnale N: termina per lo stesso segnale (la shell mostra\n"
-           "128+N: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP)";
+    return "128+N interrotto dal segnale N, per il quale termina una volta chiuso il bus\n"
+           "(Ctrl-C 130, SIGTERM 143, SIGHUP 129)";
 }
 
 namespace {
