@@ -23,6 +23,10 @@ struct Command {
     int32_t intervalms = 100;
     // Reads that watch makes; 0: until it is interrupted.
     int32_t reads = 0;
+    // watch: lines even on a console.
+    bool lines = false;
+    // watch: the CSV log of its events; none when empty.
+    std::string logfile;
 };
 
 // Reads the arguments that follow the program's name; none is the menu

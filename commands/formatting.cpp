@@ -38,17 +38,46 @@ std::string inputchanges(const uint8_t before[2], const uint8_t after[2])
     return changes;
 }
 
-std::string timeofday(std::chrono::system_clock::time_point moment)
+namespace {
+
+// A moment as whole seconds and the milliseconds past them.
+std::time_t secondsof(std::chrono::system_clock::time_point moment, int& millisecond)
 {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     const auto sinceepoch = duration_cast<milliseconds>(moment.time_since_epoch()).count();
-    const auto millisecond = static_cast<int>(((sinceepoch % 1000) + 1000) % 1000);
-    const std::tm local =
-        localtimeof(std::chrono::system_clock::to_time_t(moment - milliseconds(millisecond)));
+    millisecond = static_cast<int>(((sinceepoch % 1000) + 1000) % 1000);
+    return std::chrono::system_clock::to_time_t(moment - milliseconds(millisecond));
+}
+
+} // namespace
+
+std::string timeofday(std::chrono::system_clock::time_point moment)
+{
+    int millisecond = 0;
+    const std::tm local = localtimeof(secondsof(moment, millisecond));
     char text[16];
     (void)std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                         local.tm_sec, millisecond);
+    return text;
+}
+
+std::string isotime(std::chrono::system_clock::time_point moment)
+{
+    int millisecond = 0;
+    const std::time_t seconds = secondsof(moment, millisecond);
+    return isotimeof(localtimeof(seconds), millisecond, utcoffsetof(seconds));
+}
+
+std::string isotimeof(const std::tm& local, int millisecond, int32_t utcoffset)
+{
+    const int32_t minutes = (utcoffset < 0 ? -utcoffset : utcoffset) / 60;
+    // Room for any int in each field.
+    char text[96];
+    (void)std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d",
+                        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec, millisecond, utcoffset < 0 ? '-' : '+',
+                        static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
     return text;
 }
 
@@ -56,4 +85,13 @@ std::string problemwithstatus(int16_t status)
 {
     return "problemi relativi all'equipment numero " + std::to_string(moduleequipment) +
            " (status " + std::to_string(status) + ")";
+}
+
+std::string watchline(const WatchEvent& event)
+{
+    if (event.status != 0) {
+        return problemwithstatus(event.status);
+    }
+    return bitsof(event.bytes[0]) + " " + bitsof(event.bytes[1]) +
+           (event.haveprevious ? inputchanges(event.previous, event.bytes) : "");
 }

@@ -1,8 +1,9 @@
 """Every way a session can end from outside closes the bus in order: a
 signal at a prompt, at the pause or during a library call, two signals in a
 row, a signal sent the moment a prompt arrives, and standard output closed
-early. Each case checks the call log (one exitbus, nothing after it), the
-exit status, and that no prompt follows the signal.
+early, and watch's log failing after its first lines. Each case checks the
+call log (one exitbus, nothing after it), the exit status, and that no
+prompt follows the signal.
 
 Under Wine, a SIGINT to the program's process reaches it as the console
 control event of Ctrl-C: the Windows cases are those of SIGINT, and the
@@ -10,6 +11,8 @@ status is the low byte of 0xC000013A, which is all that Wine passes on."""
 
 import argparse
 import os
+import re
+import resource
 import select
 import signal
 import subprocess
@@ -194,6 +197,45 @@ def output_closed(program, arguments, stdin):
     return None
 
 
+def log_fails_later(program):
+    """watch's log can no longer be written once it reaches the file size
+    limit (a full disk as the log sees it): status 4, the reason on standard
+    error, the lines up to the failing event, and one exitbus."""
+    limit = 4096
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        events = os.path.join(folder, "events.csv")
+        header = b"ora;byte0;byte1;ingressi;saliti;scesi;status\n"
+        # Room for two more lines of about 62 bytes.
+        with open(events, "wb") as file:
+            file.write(header + b"#" * (limit - 150 - len(header)) + b"\n")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(extra, RIOSIM_LOG=log_path,
+                                       RIOSIM_INPUTS="0,0;1,0;3,0;7,0;15,0"))
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        result = subprocess.run(command + ["watch", "--interval", "0", "--count", "5", "--log",
+                                           events], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                cwd=folder, timeout=LIMIT, preexec_fn=limit_file_size)
+        with open(log_path, encoding="ascii") as file:
+            log = file.read().splitlines()
+    problems = []
+    if result.returncode != 4:
+        problems.append("exit status %d" % result.returncode)
+    if not re.fullmatch(rb"rioconsole: impossibile scrivere il log '[^\n]+events\.csv': .+\n",
+                        result.stderr):
+        problems.append("standard error %r" % result.stderr)
+    if len(result.stdout.splitlines()) != 3:
+        problems.append("standard output %r" % result.stdout)
+    if log != [INIT] + [read_call(2, 0, (n, 0)) for n in (0, 1, 3)] + [EXIT]:
+        problems.append("call log %r" % log)
+    return "; ".join(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
@@ -207,6 +249,9 @@ def main():
         program, [], b"2\n0\n" * 100 + b"3\n")))
     outcomes.append(("watch with standard output closed", output_closed(
         program, ["watch", "--interval", "0", "--count", "1000"], b"")))
+    if not program.windows:
+        # The file size limit is a POSIX one; under Wine it would reach the Wine server.
+        outcomes.append(("watch with its log failing", log_fails_later(program)))
     return report(outcomes)
 
 if __name__ == "__main__":
