@@ -47,7 +47,7 @@ std::vector<ReportTimes> reporttimes(const std::vector<InputResult>& results)
         if (result.changed) {
             const std::chrono::system_clock::time_point start{
                 std::chrono::milliseconds(result.firstchange)};
-            time.start = isotimestamp(start);
+            time.start = isotime(start);
             time.durationms = std::to_string(result.lastchange - result.firstchange);
         }
         times.push_back(time);

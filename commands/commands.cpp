@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "checkcommand.hpp"
+#include "eventlog.hpp"
 #include "formatting.hpp"
 #include "requests/busrequests.hpp"
 #include "requests/requesttexts.hpp"
@@ -12,12 +12,14 @@
 #include "session/interruption.hpp"
 #include "session/notresident.hpp"
 #include "session/textoutput.hpp"
+#include "watchsink.hpp"
 
 namespace {
 
 const char usageline[] = "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch "
-                         "[--interval MS] [--count N] | check [--inputs LIST] [--interval MS] "
-                         "[--timeout S] [--report FILE] | --help | --version]\n";
+                         "[--interval MS] [--count N] [--lines] [--log FILE] | check "
+                         "[--inputs LIST] [--interval MS] [--timeout S] [--report FILE] | "
+                         "--help | --version]\n";
 
 const char helptext[] =
     "rioconsole: console del modulo SAIA RIO 16I DP (16 ingressi), equipment 20\n"
@@ -27,9 +29,13 @@ const char helptext[] =
     "  rioconsole read BYTE               legge un byte all'indirizzo BYTE\n"
     "  rioconsole write COUNT FIRST B0 B1 scrive COUNT bit dal bit FIRST, valori\n"
     "                                     B0 e B1\n"
-    "  rioconsole watch [--interval MS] [--count N]\n"
+    "  rioconsole watch [--interval MS] [--count N] [--lines] [--log FILE]\n"
     "                                     legge i due byte ogni MS millisecondi\n"
-    "                                     (100) e scrive una riga a ogni cambiamento\n"
+    "                                     (100), N volte o fino a Ctrl-C; su una\n"
+    "                                     console mostra un pannello dei 16\n"
+    "                                     ingressi, altrimenti (o con --lines)\n"
+    "                                     scrive una riga a ogni cambiamento;\n"
+    "                                     --log aggiunge ogni evento in CSV a FILE\n"
     "  rioconsole check [--inputs LIST] [--interval MS] [--timeout S] [--report FILE]\n"
     "                                     verifica del cablaggio: gli ingressi di\n"
     "                                     LIST (0-15) uno alla volta, con un esito\n"
@@ -41,8 +47,8 @@ const char helptext[] =
     "\n"
     "Stato d'uscita: 0 riuscito, 1 software di comunicazione non residente, 2 riga\n"
     "di comando errata o scrittura oltre i 16 bit, 3 il modulo ha risposto con uno\n"
-    "status diverso da 0, 4 uscita o rapporto non scrivibile, 5 check con un guasto\n"
-    "o ingressi non provati,\n";
+    "status diverso da 0, 4 uscita, log o rapporto non scrivibile, 5 check con un\n"
+    "guasto o ingressi non provati,\n";
 constexpr int64_t maxinterval = 3600000;
 constexpr int32_t checkinterval = 10;
 constexpr int64_t maxtimeout = 86400;
@@ -137,31 +143,48 @@ Command parsewrite(const std::vector<std::string>& arguments)
     return command;
 }
 
+// Takes the value of one of watch's options that have one.
+bool takewatchvalue(const std::string& option, const std::string& value, Command& command)
+{
+    if (option == "--interval") {
+        return takeinteger(value, "MS", 0, maxinterval, command.intervalms, command);
+    }
+    if (option == "--count") {
+        return takeinteger(value, "N", 1, INT32_MAX, command.reads, command);
+    }
+    if (value.empty()) {
+        command.problem = "valore non valido per FILE: '' (il nome di un file)";
+        return false;
+    }
+    command.logfile = value;
+    return true;
+}
+
 Command parsewatch(const std::vector<std::string>& arguments)
 {
     Command command;
-    bool intervalgiven = false;
-    bool readsgiven = false;
-    for (size_t index = 1; index < arguments.size(); index += 2) {
+    std::vector<std::string> given;
+    for (size_t index = 1; index < arguments.size(); ++index) {
         const std::string& option = arguments[index];
-        const bool interval = option == "--interval";
-        if (!interval && option != "--count") {
+        if (option != "--interval" && option != "--count" && option != "--lines" &&
+            option != "--log") {
             return bad("opzione sconosciuta per watch: '" + option + "'");
         }
-        if (interval ? intervalgiven : readsgiven) {
+        if (std::find(given.begin(), given.end(), option) != given.end()) {
             return bad("opzione ripetuta: '" + option + "'");
+        }
+        given.push_back(option);
+        if (option == "--lines") {
+            command.lines = true;
+            continue;
         }
         if (index + 1 == arguments.size()) {
             return bad("manca il valore di " + option);
         }
-        const bool taken =
-            interval ? takeinteger(arguments[index + 1], "MS", 0, maxinterval, command.intervalms,
-                                   command)
-                     : takeinteger(arguments[index + 1], "N", 1, INT32_MAX, command.reads, command);
-        if (!taken) {
+        ++index;
+        if (!takewatchvalue(option, arguments[index], command)) {
             return command;
         }
-        (interval ? intervalgiven : readsgiven) = true;
     }
     command.kind = CommandKind::watch;
     return command;
@@ -319,39 +342,6 @@ int runwrite(const Command& command, CommandStreams& streams)
     return closingstatus(streams, exitsuccess);
 }
 
-struct WatchState {
-    bool seengood = false;
-    uint8_t last[2] = {0, 0};
-    bool failing = false;
-    int16_t failstatus = 0;
-};
-
-// Writes the line that a read calls for, if any.
-void reportread(const Reply& reply, WatchState& state, std::ostream& out)
-{
-    const std::string stamp = timeofday(std::chrono::system_clock::now());
-    if (reply.status != 0) {
-        if (!state.failing || reply.status != state.failstatus) {
-            out << stamp << " " << problemwithstatus(reply.status) << "\n";
-            out.flush();
-        }
-        state.failing = true;
-        state.failstatus = reply.status;
-        return;
-    }
-    const uint8_t now[2] = {static_cast<uint8_t>(reply.bytes[0]),
-                            static_cast<uint8_t>(reply.bytes[1])};
-    const bool changed = std::memcmp(now, state.last, sizeof now) != 0;
-    if (!state.seengood || state.failing || changed) {
-        out << stamp << " " << bitsof(now[0]) << " " << bitsof(now[1])
-            << (state.seengood ? inputchanges(state.last, now) : "") << "\n";
-        out.flush();
-    }
-    state.seengood = true;
-    state.failing = false;
-    std::memcpy(state.last, now, sizeof now);
-}
-
 // Steady inputs write nothing, so a reader that has gone is looked for: at
 // most every 100 ms, which costs nothing beside the reads.
 bool outputgone(std::chrono::steady_clock::time_point& lastlook)
@@ -364,13 +354,13 @@ bool outputgone(std::chrono::steady_clock::time_point& lastlook)
     return outputclosed();
 }
 
-int runwatch(const Command& command, CommandStreams& streams)
+int runwatch(const Command& command, CommandStreams& streams, EventLog& log)
 {
     using clock = std::chrono::steady_clock;
     const clock::duration interval = std::chrono::milliseconds(command.intervalms);
     const clock::time_point start = clock::now();
     int64_t slot = 0;
-    WatchState state;
+    WatchSink sink = startwatch(streams.out, log, command.lines);
     bool lastgood = false;
     clock::time_point lastlook = start;
     for (int64_t read = 0; command.reads == 0 || read < command.reads; ++read) {
@@ -390,14 +380,19 @@ int runwatch(const Command& command, CommandStreams& streams)
         if (reply.outcome != Outcome::done) {
             break;
         }
-        reportread(reply, state, streams.out);
+        const bool reported = reportread(sink, reply);
         lastgood = reply.status == 0;
         if (outputgone(lastlook)) {
             streams.out.setstate(std::ios::badbit);
         }
-        if (!streams.out) {
+        if (!reported || !streams.out) {
             break;
         }
+    }
+    // Every way out of the loop leaves the console as it was found.
+    if (!endwatch(sink)) {
+        streams.err << logwriteproblem(log) << "\n";
+        return closingstatus(streams, exitoutputfailed);
     }
     return closingstatus(streams, lastgood ? exitsuccess : exitbusfailure);
 }
@@ -486,8 +481,15 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
     if (sessioninterrupted()) {
         return interruptionstatus();
     }
+    // A log that cannot be opened stops watch before the bus is opened.
+    EventLog log;
+    if (!command.logfile.empty() && !openeventlog(log, command.logfile)) {
+        streams.err << logopenproblem(log) << "\n";
+        return exitoutputfailed;
+    }
     int16_t initstatus = 0;
     if (!openbus(library, initstatus)) {
+        (void)closeeventlog(log);
         const int status = notresident(streams);
         writeinitbusreason(streams.err, initstatus);
         return status;
@@ -499,7 +501,7 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
     case CommandKind::write:
         return runwrite(command, streams);
     case CommandKind::watch:
-        return runwatch(command, streams);
+        return runwatch(command, streams, log);
     case CommandKind::check:
         return runcheck(command, streams);
     default:

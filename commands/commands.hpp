@@ -28,6 +28,10 @@ struct Command {
     std::vector<int8_t> inputs;
     int32_t timeoutseconds = 0;
     std::string reportpath;
+    // watch: lines even on a console.
+    bool lines = false;
+    // watch: the CSV log of its events; none when empty.
+    std::string logfile;
 };
 
 // Reads the arguments that follow the program's name; none is the menu

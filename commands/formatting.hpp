@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // Eight binary digits, bit 7 first.
@@ -20,8 +21,24 @@ std::string inputchanges(const uint8_t before[2], const uint8_t after[2]);
 std::string timeofday(std::chrono::system_clock::time_point moment);
 
 // The local time in ISO 8601 with milliseconds and the offset from UTC:
-// 2026-12-16T08:15:02.431+01:00.
-std::string isotimestamp(std::chrono::system_clock::time_point moment);
+// 2026-03-29T10:15:02.118+02:00.
+std::string isotime(std::chrono::system_clock::time_point moment);
+
+// The same from its parts: local calendar time, milliseconds, and seconds east of UTC.
+std::string isotimeof(const std::tm& local, int millisecond, int32_t utcoffset);
 
 // "problemi relativi all'equipment numero 20 (status S)"
 std::string problemwithstatus(int16_t status);
+
+// A read that watch reports: the bytes read, or the status of a failed read.
+struct WatchEvent {
+    int16_t status = 0;
+    uint8_t bytes[2] = {0, 0};
+    // The good read before this one, whose changes the event lists.
+    bool haveprevious = false;
+    uint8_t previous[2] = {0, 0};
+};
+
+// A line of watch after its time stamp: "01011010 11000011 +0 -6", or the
+// problem line of a failed read.
+std::string watchline(const WatchEvent& event);

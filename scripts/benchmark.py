@@ -2,8 +2,9 @@
 """Feeds rioconsole a generated session through a pipe and reports the wall
 time, the operations per second, the peak memory and, where strace is
 installed, the system calls that wrote the output. Then runs
-`rioconsole watch --interval 0 --count N` against constant inputs and
-reports the reads per second and the CPU time per read.
+`rioconsole watch --interval 0 --count N` against constant inputs, without
+and with `--log` to a file, and reports the reads per second
+and the CPU time per read of each.
 
     python3 scripts/benchmark.py [--operations N] [--watch-reads N] [--program PATH]
 
@@ -91,12 +92,12 @@ def count_writes(program, stdin):
             return sum(1 for line in file if re.search(r"\bwritev?\(1,", line))
 
 
-def watch_run(program, reads):
+def watch_run(program, reads, options=()):
     """Wall time, CPU time and exit status of a watch over constant inputs."""
     started = time.monotonic()
-    process = subprocess.Popen([program, "watch", "--interval", "0", "--count", str(reads)],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               env=environment())
+    process = subprocess.Popen([program, "watch", "--interval", "0", "--count", str(reads)]
+                               + list(options), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, env=environment())
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = os.waitstatus_to_exitcode(status)
     return time.monotonic() - started, usage.ru_utime + usage.ru_stime, process.returncode
@@ -126,14 +127,19 @@ def main():
     if writes is not None:
         print("output writes:     %d (%.2f per operation)" % (writes, writes / args.operations))
 
-    elapsed, cpu, status = watch_run(program, args.watch_reads)
-    if status != 0:
-        print("rioconsole watch ended with status %d" % status)
-        return 1
     print("watch reads:       %d" % args.watch_reads)
-    print("watch wall time:   %.3f s" % elapsed)
-    print("reads/second:      %.0f" % (args.watch_reads / elapsed))
-    print("CPU per read:      %.2f us" % (cpu / args.watch_reads * 1e6))
+    with tempfile.TemporaryDirectory() as folder:
+        rates = []
+        for name, options in (("watch", ()),
+                              ("watch --log", ("--log", os.path.join(folder, "events.csv")))):
+            elapsed, cpu, status = watch_run(program, args.watch_reads, options)
+            if status != 0:
+                print("rioconsole %s ended with status %d" % (name, status))
+                return 1
+            rates.append(args.watch_reads / elapsed)
+            print("%-19s%.3f s, %.0f reads/s, %.2f us of CPU per read"
+                  % (name + ":", elapsed, rates[-1], cpu / args.watch_reads * 1e6))
+    print("--log:             %.1f%% of the reads/s without" % (100 * rates[1] / rates[0]))
     return 0
 
 

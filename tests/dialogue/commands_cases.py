@@ -1,6 +1,9 @@
 """The command table: arguments, simulator settings, and what a whole run
 must give: standard output and standard error (patterns that must match
-all of it, line ends as on Linux), the call log and the exit status."""
+all of it, line ends as on Linux), the call log and the exit status; for
+watch with a log, what the log holds after the run (a pattern), and before
+it when it is there already. {folder} in an argument or a setting is the
+run's scratch folder."""
 
 import re
 from collections import namedtuple
@@ -8,10 +11,16 @@ from collections import namedtuple
 from texts import EXIT, INIT, read_call, write_call
 
 # library: "sim", "missing" or "incomplete", as in the dialogue table.
-Command = namedtuple("Command", "name args out err log status env library",
-                     defaults=({}, "sim"))
+# events: a pattern for the whole of {folder}/events.csv after the run, or None;
+# events_before: what that file holds before the run, or None for no file.
+Command = namedtuple("Command", "name args out err log status env library events events_before",
+                     defaults=({}, "sim", None, None))
 
 T = r"\d\d:\d\d:\d\d\.\d\d\d "  # the time stamp of a watch line
+LOCAL = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}"  # the local time of a log line
+ISO = LOCAL + r"[+-]\d\d:\d\d"  # and its offset from UTC
+HEADER = re.escape("ora;byte0;byte1;ingressi;saliti;scesi;status\n")
+LOG = ["--log", "{folder}/events.csv"]
 NOT_RESIDENT = " non-resident applicom\xae communication software \n"
 USAGE = r"rioconsole: [^\n]+\nuso: rioconsole \[read [^\n]+\n"
 
@@ -22,6 +31,11 @@ def problem(status):
 
 def lines(*texts):
     return "".join(text + "\n" for text in texts)
+
+
+def events(*fields, at=ISO):
+    """Log lines: each the fields after the time, the time matched by at."""
+    return "".join(at + re.escape(";" + line + "\n") for line in fields)
 
 
 def bad(name, *args):
@@ -128,6 +142,54 @@ COMMANDS = [
             lines(re.escape("libapplicom (simulated): ignoring RIOSIM_READ_STATUS=3*,0")),
             [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0, {"RIOSIM_READ_STATUS": "3*,0"}),
 
+    # watch with a log: the same lines, and a CSV of the same events
+    Command("watch --log: changes, failures and recovery",
+            ["watch", "--interval", "0", "--count", "8"] + LOG,
+            T + "01011010 11000011\n" + T + "01011011 11000011 \\+0\n" + T + problem(9) + "\n"
+            + T + problem(7) + "\n" + T + "00011011 11000011 -6\n" + T
+            + "00011011 01000011 -15\n", "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), read_call(2, 0, (0x5B, 0xC3)),
+             read_call(2, 0, (0x5B, 0xC3), 9), read_call(2, 0, (0x5B, 0xC3), 9),
+             read_call(2, 0, (0x5B, 0xC3), 7), read_call(2, 0, (0x1B, 0xC3)),
+             read_call(2, 0, (0x1B, 0x43)), read_call(2, 0, (0x1B, 0x43)), EXIT], 0,
+            {"RIOSIM_INPUTS": SEQUENCE, "RIOSIM_READ_STATUS": "0,0,9,9,7,0"},
+            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0",
+                                   "0x5B;0xC3;1100001101011011;0;;0", ";;;;;9", ";;;;;7",
+                                   "0x1B;0xC3;1100001100011011;;6;0",
+                                   "0x1B;0x43;0100001100011011;;15;0")),
+    Command("watch --log: the good read after a failure lists the changes since the last good one",
+            ["watch", "--interval", "0", "--count", "3", "--lines"] + LOG,
+            T + "00000000 00000000\n" + T + problem(-4) + "\n" + T
+            + "10000001 00000001 \\+0 \\+7 \\+8\n", "",
+            [INIT, read_call(2, 0, (0, 0)), read_call(2, 0, (0, 0), -4),
+             read_call(2, 0, (0x81, 0x01)), EXIT], 0,
+            {"RIOSIM_INPUTS": "0,0;0x81,1", "RIOSIM_READ_STATUS": "0,-4,0"},
+            events=HEADER + events("0x00;0x00;0000000000000000;;;0", ";;;;;-4",
+                                   "0x81;0x01;0000000110000001;0 7 8;;0")),
+    Command("watch --log appends to a log, without a second header",
+            ["watch", "--count", "1"] + LOG, T + "01011010 11000011\n", "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
+            events=HEADER + "an earlier line\n" + events("0x5A;0xC3;1100001101011010;;;0"),
+            events_before="ora;byte0;byte1;ingressi;saliti;scesi;status\nan earlier line\n"),
+    Command("watch --log: an empty log gets the header", ["watch", "--count", "1"] + LOG,
+            T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
+            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0"), events_before=""),
+    Command("watch --log: local time east of UTC", ["watch", "--count", "1"] + LOG,
+            T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
+            {"TZ": "ABC-2"},
+            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0", at=LOCAL + r"\+02:00")),
+    Command("watch --log: local time west of UTC, with minutes", ["watch", "--count", "1"] + LOG,
+            T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
+            {"TZ": "ABC+3:30"},
+            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0", at=LOCAL + "-03:30")),
+    Command("watch --log in a folder that does not exist: no bus opened",
+            ["watch", "--log", "{folder}/missing/events.csv"], "",
+            r"rioconsole: impossibile aprire il log '[^\n]+missing.events\.csv': [^\n]+\n", [], 4),
+    Command("watch --log when not resident: the log has its header only",
+            ["watch", "--count", "1"] + LOG, "",
+            re.escape(NOT_RESIDENT) + r"rioconsole: [^\n]+status 7\n", ["initbus status=7"], 1,
+            {"RIOSIM_INITBUS_STATUS": "7"}, events=HEADER),
+
     # not resident: nothing on standard output
     Command("not resident", ["read"], "",
             re.escape(NOT_RESIDENT) + "rioconsole: initbus ha risposto con lo status 7\n",
@@ -163,6 +225,9 @@ COMMANDS = [
     bad("watch count 0", "watch", "--count", "0"),
     bad("watch option without its value", "watch", "--count"),
     bad("watch unknown option", "watch", "--every", "5"),
+    bad("watch log without its file", "watch", "--log"),
+    bad("watch log with an empty name", "watch", "--log", ""),
+    bad("watch lines twice", "watch", "--lines", "--count", "1", "--lines"),
     bad("version with an argument", "--version", "1"),
     bad("check with an input twice", "check", "--inputs", "0-3,2"),
     bad("check with an input above 15", "check", "--inputs", "0,16"),

@@ -23,13 +23,23 @@ def check(program, case):
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "inputs"), "w", encoding="ascii") as inputs:
             inputs.write("0x01,254\n")
+        events_path = os.path.join(folder, "events.csv")
+        if case.events_before is not None:
+            with open(events_path, "wb") as file:
+                file.write(case.events_before.encode("ascii"))
         log_path = os.path.join(folder, "calls.log")
-        settings = {key: value.replace("{folder}", program.host_path(folder).replace("\\", "/"))
+        host_folder = program.host_path(folder).replace("\\", "/")
+        settings = {key: value.replace("{folder}", host_folder)
                     for key, value in case.env.items()}
         settings["RIOSIM_LOG"] = program.host_path(log_path)
         command, extra = program.prepare(folder, case.library)
-        result = program.run_command(command + case.args, dict(settings, **extra), folder)
+        arguments = [argument.replace("{folder}", host_folder) for argument in case.args]
+        result = program.run_command(command + arguments, dict(settings, **extra), folder)
         log, threads = read_call_log(log_path)
+        events = None
+        if os.path.exists(events_path):
+            with open(events_path, "rb") as file:
+                events = file.read().decode("latin-1")
     problems = []
     for stream, pattern in (("output", case.out), ("error", case.err)):
         text = unix_lines(result.stdout if stream == "output" else result.stderr)
@@ -41,6 +51,8 @@ def check(program, case):
         problems.append("library calls from %d threads" % len(threads))
     if result.returncode != case.status:
         problems.append("exit status %d, expected %d" % (result.returncode, case.status))
+    if case.events is not None and (events is None or not re.fullmatch(case.events, events)):
+        problems.append("event log %r does not match %r" % (events, case.events))
     return "\n  ".join(problems)
 
 

@@ -1,10 +1,11 @@
 """Every way a session can end from outside closes the bus in order: a
 signal at a prompt, at the pause or during a library call, two signals in a
 row, a signal sent the moment a prompt arrives, and standard output closed
-early. Each case checks the call log (one exitbus, nothing after it, every
-call from one thread), the exit status, and that no prompt follows the
-signal. A library call that does not return is given up 3 s after the
-signal, or at a second one, without exitbus.
+early, and watch's log failing after its first lines. Each case checks the
+call log (one exitbus, nothing after it, every call from one thread), the
+exit status, and that no prompt follows the signal. A library call that
+does not return is given up 3 s after the signal, or at a second one,
+without exitbus.
 
 On Linux the program ends by the signal itself, as a shell expects of an
 interrupted program. Under Wine, a SIGINT to the program's process reaches
@@ -14,6 +15,8 @@ passes on."""
 
 import argparse
 import os
+import re
+import resource
 import select
 import signal
 import subprocess
@@ -314,6 +317,44 @@ def shell_loop_stops(program):
     return "; ".join(problems)
 
 
+def log_fails_later(program):
+    """watch's log can no longer be written once it reaches the file size
+    limit (a full disk as the log sees it): status 4, the reason on standard
+    error, the lines up to the failing event, and one exitbus."""
+    limit = 4096
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        events = os.path.join(folder, "events.csv")
+        header = b"ora;byte0;byte1;ingressi;saliti;scesi;status\n"
+        # Room for two more lines of about 62 bytes.
+        with open(events, "wb") as file:
+            file.write(header + b"#" * (limit - 150 - len(header)) + b"\n")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(extra, RIOSIM_LOG=log_path,
+                                       RIOSIM_INPUTS="0,0;1,0;3,0;7,0;15,0"))
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        result = subprocess.run(command + ["watch", "--interval", "0", "--count", "5", "--log",
+                                           events], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                cwd=folder, timeout=LIMIT, preexec_fn=limit_file_size)
+        log, _ = read_call_log(log_path)
+    problems = []
+    if result.returncode != 4:
+        problems.append("exit status %d" % result.returncode)
+    if not re.fullmatch(rb"rioconsole: impossibile scrivere il log '[^\n]+events\.csv': .+\n",
+                        result.stderr):
+        problems.append("standard error %r" % result.stderr)
+    if len(result.stdout.splitlines()) != 3:
+        problems.append("standard output %r" % result.stdout)
+    if log != [INIT] + [read_call(2, 0, (n, 0)) for n in (0, 1, 3)] + [EXIT]:
+        problems.append("call log %r" % log)
+    return "; ".join(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
@@ -333,6 +374,8 @@ def main():
         outcomes.append(("watch sees its reader go while the inputs are steady",
                          reader_goes_away(program)))
         outcomes.append(("a shell loop stops at SIGINT", shell_loop_stops(program)))
+        # The file size limit is a POSIX one; under Wine it would reach the Wine server.
+        outcomes.append(("watch with its log failing", log_fails_later(program)))
     return report(outcomes)
 
 if __name__ == "__main__":

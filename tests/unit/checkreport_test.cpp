@@ -106,7 +106,7 @@ TEST_F(LocalZone, IsoTimestampHasMillisecondsAndTheOffset)
     };
     for (const Case& c : cases) {
         use(c.zone);
-        EXPECT_EQ(isotimestamp(at(c.milliseconds)), c.expected) << c.zone;
+        EXPECT_EQ(isotime(at(c.milliseconds)), c.expected) << c.zone;
     }
 }
 

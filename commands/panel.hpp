@@ -1,0 +1,41 @@
+// The live panel that watch draws on a console: a plain state of the 16
+// inputs in, the text that draws it out. No console, bus or clock here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The panel's size on the screen; each row stays short of the last column,
+// where a terminal would wait to wrap.
+constexpr int panelrows = 12;
+constexpr int panelcolumns = 80;
+
+struct PanelState {
+    int64_t reads = 0;
+    int64_t failedreads = 0;
+    // 0 while the bus answers; otherwise the status of the last read.
+    int16_t busstatus = 0;
+    bool seengood = false;
+    // The bytes of the last good read.
+    uint8_t bytes[2] = {0, 0};
+    // How many times each input changed since the start.
+    int64_t changes[16] = {};
+    // Times of day: of the last read, and of the last change ("" before any).
+    std::string lastread;
+    std::string lastchange;
+    // " +N -N" of the last change.
+    std::string lastchanges;
+};
+
+// Counts a read made at time: its status, and its bytes when status is 0.
+void countread(PanelState& state, int16_t status, const uint8_t bytes[2], const std::string& time);
+
+// The text that draws the panel at the cursor, or over the panel drawn last
+// when redraw is true, with the cursor hidden while it draws. It leaves the
+// cursor shown at the start of the line below the panel. Without colour,
+// the inputs that are on keep their shape and brightness.
+std::string drawpanel(const PanelState& state, bool redraw, bool nocolor);
+
+// What leaves the console as it was after the last panel: attributes reset,
+// cursor shown.
+std::string panelclosing();

@@ -1,0 +1,20 @@
+// Standard output as a console that draws with the standard VT sequences:
+// cursor movement, erase in line, bold and reverse video.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// True when standard output is a console of at least columns by rows (where
+// its size is known) that takes VT sequences, turned on where they must be
+// (Windows, keeping the mode found). closing is what leaves the console as
+// it was found; it is written by endvtoutput, or on Windows by a console
+// event that ends the session first.
+bool startvtoutput(int columns, int rows, const std::string& closing);
+
+// Writes text on out, which is standard output, and flushes it; false when
+// out can no longer be written.
+bool writevt(std::ostream& out, const std::string& text);
+
+// Writes the closing text and puts the console's mode back as it was found.
+void endvtoutput(std::ostream& out);
