@@ -8,7 +8,7 @@ namespace {
 
 // The same for every CSV file the program writes.
 const char separator[] = ";";
-const char lineend[] = "\r\n";
+const char lineend[] = "\n";
 
 const char* const columns[] = {"ingresso",  "byte",   "bit",    "esito",
                                "dettaglio", "fronti", "inizio", "durata_ms"};

@@ -18,7 +18,8 @@ struct ReportTimes {
 // The whole file: the header, then one row per result in their order, the
 // time fields of each from times at the same position. Fields are separated
 // by ';', as a spreadsheet with Italian settings expects (',' is its
-// decimal comma), and each line ends with CR LF.
+// decimal comma), and each line ends with LF, as the lines of the event
+// log of watch.
 std::string checkreport(const std::vector<InputResult>& results,
                         const std::vector<ReportTimes>& times);
 

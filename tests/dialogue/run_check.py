@@ -53,10 +53,10 @@ def transcript(rest, onatrest, results):
 def rows(*results):
     """The report's pattern: (input, verdict, detail, edges) for each row; the
     time fields are there when something changed."""
-    text = re.escape("ingresso;byte;bit;esito;dettaglio;fronti;inizio;durata_ms") + r"\r\n"
+    text = re.escape("ingresso;byte;bit;esito;dettaglio;fronti;inizio;durata_ms") + r"\n"
     for number, verdict, detail, edges in results:
         times = ";" if verdict in ("nessuna risposta", "non provato") else START + r";\d+"
-        text += "%d;%d;%d;%s;%s;%d;%s\\r\\n" % (number, number // 8, number % 8,
+        text += "%d;%d;%d;%s;%s;%d;%s\\n" % (number, number // 8, number % 8,
                                               re.escape(verdict), re.escape(detail), edges, times)
     return text
 
