@@ -77,8 +77,10 @@ class Program:
         result.stderr = self.own_errors(result.stderr)
         return result
 
-    def run(self, folder, stdin, settings=None, library="sim", timeout=60):
+    def run(self, folder, stdin, settings=None, library="sim", timeout=60, arguments=()):
+        """Runs the program with arguments, stdin as its standard input."""
         command, extra = self.prepare(folder, library)
+        command = command + list(arguments)
         env = self.environment(dict(settings or {}, **extra))
         result = subprocess.run(command, input=stdin, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=env, cwd=folder, timeout=timeout)

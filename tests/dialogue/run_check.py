@@ -30,20 +30,22 @@ def reads(*steps):
 
 def transcript(rest, onatrest, results):
     """Standard output of a whole check: (input, verdict, detail) for each input
-    in turn; an input left "non provato" was never asked for."""
+    in turn, and "asked" after them for an input left "non provato" that had
+    been asked for."""
     lines = ["verifica del cablaggio: un ingresso alla volta, azionato e rilasciato",
              "tasti: Invio passa all'ingresso successivo, r ripete il precedente, q termina",
              "stato di riposo: " + rest, "ingressi attivi a riposo: " + onatrest]
 
     def shown(number, verdict, detail):
         return "ingresso %d: %s%s" % (number, verdict, " (%s)" % detail if detail else "")
-    for number, verdict, detail in results:
-        if verdict != "non provato":
+    for number, verdict, detail, *asked in results:
+        if verdict != "non provato" or asked:
             lines.append("ingresso %d (byte %d, bit %d): azionare e rilasciare"
                          % (number, number // 8, number % 8))
+        if verdict != "non provato":
             lines.append(shown(number, verdict, detail))
     lines += ["", "riepilogo della verifica del cablaggio"]
-    lines += [shown(*result) for result in results]
+    lines += [shown(*result[:3]) for result in results]
     counts = [sum(1 for result in results if result[1] == v) for v in VERDICTS]
     lines.append("esiti: " + ", ".join("%s %d" % pair for pair in zip(VERDICTS, counts)))
     lines += ["", "Eseguito da:", "Data:", "Firma:"]
@@ -62,13 +64,19 @@ def rows(*results):
 
 
 REST = (0x00, 0x00, 25)
-# (name, inputs, timeout, RIOSIM_INPUTS, output, report pattern, status)
+# (name, inputs, timeout, RIOSIM_INPUTS, output, report pattern, status, keys)
 CASES = [
+    ("Enter moves on, q ends the check", "0-2", None, "0x00,0x00",
+     transcript("00000000 00000000", "nessuno",
+                [(0, "nessuna risposta", ""), (1, "non provato", "", "asked"),
+                 (2, "non provato", "")]),
+     rows((0, "nessuna risposta", "", 0), (1, "non provato", "", 0), (2, "non provato", "", 0)),
+     5, b"\nq\n"),
     ("clean contacts, one closed at rest", "0,1,9", None,
      reads((0x00, 0x02, 25), (0x01, 0x02, 3), (0x00, 0x02, 25), (0x02, 0x02, 2), (0x00, 0x02, 25),
            (0x00, 0x00, 3), (0x00, 0x02, 1)),
      transcript("00000000 00000010", "9", [(0, "ok", ""), (1, "ok", ""), (9, "invertito", "")]),
-     rows((0, "ok", "", 2), (1, "ok", "", 2), (9, "invertito", "", 2)), 0),
+     rows((0, "ok", "", 2), (1, "ok", "", 2), (9, "invertito", "", 2)), 0, b""),
     ("swapped both ways, bridged, chattering and dead", "2,3,4,6,7", "1",
      reads(REST, (0x08, 0x00, 3), REST, (0x04, 0x00, 3), REST, (0x30, 0x00, 2), REST,
            (0x40, 0x00, 1), (0x00, 0x00, 1), (0x40, 0x00, 1), (0x00, 0x00, 1), (0x40, 0x00, 1),
@@ -77,16 +85,15 @@ CASES = [
                 [(2, "scambiato", "3"), (3, "scambiato", "2"), (4, "insieme", "4+5"),
                  (6, "rimbalzi", "6"), (7, "nessuna risposta", "")]),
      rows((2, "scambiato", "3", 0), (3, "scambiato", "2", 0), (4, "insieme", "4+5", 2),
-          (6, "rimbalzi", "6", 6), (7, "nessuna risposta", "", 0)), 5),
+          (6, "rimbalzi", "6", 6), (7, "nessuna risposta", "", 0)), 5, b""),
 ]
 
 
-def run(program, folder, arguments, inputs, log_path, report_path):
-    command, extra = program.prepare(folder, "sim")
-    settings = dict(extra, RIOSIM_INPUTS=inputs, RIOSIM_LOG=program.host_path(log_path))
+def run(program, folder, arguments, inputs, log_path, report_path, keys=b""):
+    settings = dict(RIOSIM_INPUTS=inputs, RIOSIM_LOG=program.host_path(log_path))
     arguments = arguments + ["--report", program.host_path(report_path)]
-    return program.run_command(command + ["check", "--interval", "1"] + arguments, settings,
-                               folder, timeout=LIMIT)
+    return program.run(folder, program.expected_output(keys), settings, "sim", LIMIT,
+                       ["check", "--interval", "1"] + arguments)
 
 
 def check_log(log_path):
@@ -97,12 +104,12 @@ def check_log(log_path):
 
 
 def run_case(program, case):
-    name, inputs, timeout, sequence, output, pattern, status = case
+    name, inputs, timeout, sequence, output, pattern, status, keys = case
     arguments = ["--inputs", inputs] + (["--timeout", timeout] if timeout else [])
     with tempfile.TemporaryDirectory() as folder:
         log_path = os.path.join(folder, "calls.log")
         report_path = os.path.join(folder, "loopcheck.csv")
-        result = run(program, folder, arguments, sequence, log_path, report_path)
+        result = run(program, folder, arguments, sequence, log_path, report_path, keys)
         problems = [check_log(log_path)]
         written = open(report_path, "rb").read().decode("ascii") \
             if os.path.exists(report_path) else None
