@@ -19,8 +19,10 @@ int runsession(const std::vector<std::string>& arguments, const Command& command
     // communication software as not resident, and why.
     const BindReport report = bindfieldbuslibrary(library);
     if (arguments.empty()) {
+        // The dialogue hands standard output whole texts, one at each flush
+        // point: it needs no buffer there.
         Console console{operatorinput(),
-                        std::cout,
+                        standardoutput(),
                         std::cerr,
                         library,
                         report,

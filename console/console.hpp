@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "fieldbus/applicom.hpp"
 #include "fieldbus/binding.hpp"
+#include "text.hpp"
 
 struct Console {
     std::istream& in;
@@ -21,6 +23,8 @@ struct Console {
     bool outisconsole;
     // True when err is one, which shows file names in the reasons as they are.
     bool errisconsole;
+    // What the dialogue wrote since the last flush point.
+    Text pending{};
 };
 
 // Runs the whole dialogue: start-up check, menu loop, closing. Returns the
@@ -33,11 +37,29 @@ int runconsole(Console& console);
 // output can no longer be written.
 bool sessionover(const Console& console);
 
+// The dialogue's output: kept in pending until the next flush point (before
+// each read of an entry and each library call, and at the end of the
+// session), which hands it to out in one piece.
+void writetext(Console& console, std::string_view text);
+void writenumber(Console& console, int32_t number);
+void flushout(Console& console);
+
+// Text that does not fit beside what is pending; never one flush point's texts.
+void writeoverflow(Console& console, std::string_view text);
+
+// Here, so that the copy of a literal is inlined where it is written.
+inline void writetext(Console& console, std::string_view text)
+{
+    if (!append(console.pending, text)) {
+        writeoverflow(console, text);
+    }
+}
+
 // Writes prompt and reads one number into value, writing the prompt again
 // after an entry that is not a number. False at the end of input or when
 // the session is over.
-bool asknumber(Console& console, const char* prompt, int16_t& value);
-bool asknumber(Console& console, const char* prompt, int32_t& value);
+bool asknumber(Console& console, std::string_view prompt, int16_t& value);
+bool asknumber(Console& console, std::string_view prompt, int32_t& value);
 
 // Writes "\n problemi relativi all'equipment numero %hd \n".
 void writeproblemline(Console& console);

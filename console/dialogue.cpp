@@ -12,14 +12,14 @@ namespace {
 int16_t choice = 0;
 
 // Reads one number, writing the prompt again after each rejected entry.
-bool askentry(Console& console, const char* prompt, uint32_t& value)
+bool askentry(Console& console, std::string_view prompt, uint32_t& value)
 {
     for (;;) {
         if (sessionover(console)) {
             return false;
         }
-        console.out << prompt;
-        console.out.flush();
+        writetext(console, prompt);
+        flushout(console);
         if (sessionover(console)) {
             return false;
         }
@@ -51,15 +51,15 @@ bool waitcontinue(Console& console)
 
 void writemenu(Console& console)
 {
-    console.out << "\n\n\n\n MENU "
-                << "\n\n\n OPERAZIONI SU I/O SAIA \n"
-                << "\n0 - LETTURA di n bit (max 16) dal modulo di INGRESSO SAIA RIO 16I DP con "
-                   "Indirizzo Profibus 20"
-                << "\n1 - LETTURA di un solo byte dagli INGRESSO SAIA RIO 16I DP con Indirizzo "
-                   "Profibus 20"
-                << "\n2 - LETTURA di due byte dagli INGRESSO SAIA RIO 16I DP con Indirizzo "
-                   "Profibus 20"
-                << "\n3 - Fine ";
+    writetext(console, "\n\n\n\n MENU "
+                       "\n\n\n OPERAZIONI SU I/O SAIA \n"
+                       "\n0 - LETTURA di n bit (max 16) dal modulo di INGRESSO SAIA RIO 16I DP con "
+                       "Indirizzo Profibus 20"
+                       "\n1 - LETTURA di un solo byte dagli INGRESSO SAIA RIO 16I DP con Indirizzo "
+                       "Profibus 20"
+                       "\n2 - LETTURA di due byte dagli INGRESSO SAIA RIO 16I DP con Indirizzo "
+                       "Profibus 20"
+                       "\n3 - Fine ");
 }
 
 // Runs the chosen menu entry and the pause after it; any other choice runs
@@ -88,7 +88,7 @@ bool sessionover(const Console& console)
     return sessioninterrupted() || !console.out;
 }
 
-bool asknumber(Console& console, const char* prompt, int16_t& value)
+bool asknumber(Console& console, std::string_view prompt, int16_t& value)
 {
     uint32_t entry = 0;
     if (!askentry(console, prompt, entry)) {
@@ -98,7 +98,7 @@ bool asknumber(Console& console, const char* prompt, int16_t& value)
     return true;
 }
 
-bool asknumber(Console& console, const char* prompt, int32_t& value)
+bool asknumber(Console& console, std::string_view prompt, int32_t& value)
 {
     uint32_t entry = 0;
     if (!askentry(console, prompt, entry)) {
@@ -110,7 +110,9 @@ bool asknumber(Console& console, const char* prompt, int32_t& value)
 
 void writeproblemline(Console& console)
 {
-    console.out << "\n " << problemtext << " \n";
+    writetext(console, "\n ");
+    writetext(console, problemtext);
+    writetext(console, " \n");
 }
 
 int runconsole(Console& console)
@@ -121,7 +123,7 @@ int runconsole(Console& console)
         writebindreason(console.err, console.errisconsole, console.bindreport);
         return exitnotresident;
     }
-    console.out.flush();
+    flushout(console);
     if (sessionover(console)) {
         return endingstatus(console.out, exitsuccess);
     }
@@ -140,7 +142,7 @@ int runconsole(Console& console)
         }
     }
 
-    console.out.flush();
+    flushout(console);
     closebus();
     return endingstatus(console.out, exitsuccess);
 }

@@ -19,6 +19,8 @@ bool isdecimaldigit(traits::int_type character)
 
 Entry readnumber(std::istream& in)
 {
+    // sgetc and snextc read the stream's buffer in place: a virtual call
+    // only when the buffer is used up.
     std::streambuf* source = in.rdbuf();
     traits::int_type next = source->sgetc();
     while (iswhite(next)) {

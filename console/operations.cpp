@@ -3,21 +3,38 @@
 #include "requests/busrequests.hpp"
 #include "requests/requesttexts.hpp"
 
-#include <string>
-
 namespace {
 
 void writevalueline(Console& console, int32_t bytenumber, int8_t value)
 {
-    console.out << "\n  Valore del byte numero " << bytenumber << " = "
-                << " " << static_cast<int>(value) << "\n";
+    writetext(console, "\n  Valore del byte numero ");
+    writenumber(console, bytenumber);
+    writetext(console, " =  ");
+    writenumber(console, value);
+    writetext(console, "\n");
+}
+
+void writeequipmentline(Console& console)
+{
+    writetext(console, "\n  Il numero di equipment da dove leggo e' = ");
+    writenumber(console, moduleequipment);
+    writetext(console, " ");
+}
+
+Text valueprompt(int16_t index)
+{
+    Text prompt;
+    (void)append(prompt, "\nValore del byte numero ");
+    (void)appendnumber(prompt, index);
+    (void)append(prompt, " (-128 +127) = ");
+    return prompt;
 }
 
 // The texts before a library call reach the screen before it; false when
 // the session is over and no call is to be made.
 bool readyforcall(Console& console)
 {
-    console.out.flush();
+    flushout(console);
     return !sessionover(console);
 }
 
@@ -25,8 +42,8 @@ bool readyforcall(Console& console)
 
 bool entrypackedwrite(Console& console)
 {
-    console.out << "\n  LETTURA di n bit (max 16) dal modulo di INGRESSO SAIA RIO 16I DP con "
-                   "Indirizzo Profibus 20";
+    writetext(console, "\n  LETTURA di n bit (max 16) dal modulo di INGRESSO SAIA RIO 16I DP con "
+                       "Indirizzo Profibus 20");
     int16_t bitcount = 0;
     int32_t firstbit = 0;
     if (!asknumber(console, "\n  Quanti bit vuoi leggere (max 16) ? ----->", bitcount) ||
@@ -35,10 +52,9 @@ bool entrypackedwrite(Console& console)
     }
     int8_t values[2] = {0, 0};
     for (int16_t index = 0; index < 2; ++index) {
-        const std::string prompt =
-            "\nValore del byte numero " + std::to_string(index) + " (-128 +127) = ";
+        const Text prompt = valueprompt(index);
         int16_t value = 0;
-        if (!asknumber(console, prompt.c_str(), value)) {
+        if (!asknumber(console, textof(prompt), value)) {
             return false;
         }
         values[index] = low8(static_cast<uint16_t>(value));
@@ -50,7 +66,9 @@ bool entrypackedwrite(Console& console)
     const Reply reply = writepackedbits(bitcount, firstbit, values[0], values[1]);
     switch (reply.outcome) {
     case Outcome::refused:
-        console.out << "\n " << refusaltext << " \n";
+        writetext(console, "\n ");
+        writetext(console, refusaltext);
+        writetext(console, " \n");
         return true;
     case Outcome::interrupted:
         return false;
@@ -65,9 +83,9 @@ bool entrypackedwrite(Console& console)
 
 bool entrysingleread(Console& console)
 {
-    console.out << "\n  LETTURA di un solo byte dal SAIA RIO 16I DP";
-    console.out << "\n  Il numero di byte che leggo e' = " << 1 << " "
-                << "\n  Il numero di equipment da dove leggo e' = " << moduleequipment << " ";
+    writetext(console, "\n  LETTURA di un solo byte dal SAIA RIO 16I DP"
+                       "\n  Il numero di byte che leggo e' = 1 ");
+    writeequipmentline(console);
     // The range that the prompt names is the module's; any address is passed on
     // and the library answers for it.
     int32_t address = 0;
@@ -89,8 +107,8 @@ bool entrysingleread(Console& console)
 
 bool entrydoubleread(Console& console)
 {
-    console.out << "\n  LETTURA di due byte contemporaneamente dal SAIA RIO 16I DP";
-    console.out << "\n  Il numero di equipment da dove leggo e' = " << moduleequipment << " ";
+    writetext(console, "\n  LETTURA di due byte contemporaneamente dal SAIA RIO 16I DP");
+    writeequipmentline(console);
     if (!readyforcall(console)) {
         return false;
     }

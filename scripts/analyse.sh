@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sources=$(git ls-files '*.cpp' '*.hpp')
-folders=(app commands console fieldbus requests session simmodule)
+folders=(app bench commands console fieldbus requests session simmodule)
 # The 32-bit call routine and the test libraries that only Windows builds
 # are analysed with the Windows sources.
 windows_only='(_windows|_i386)\.cpp$|tests/libraries/depend'

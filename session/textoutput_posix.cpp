@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
@@ -33,7 +34,8 @@ bool isconsole(StandardStream stream)
 void writenonresident(std::ostream& out, StandardStream /*stream*/, bool outisconsole)
 {
     const char* registeredsign = outisconsole && localeisutf8() ? "\xC2\xAE" : "\xAE";
-    out << " non-resident applicom" << registeredsign << " communication software ";
+    // One piece, which a stream without a buffer writes at once.
+    out << std::string(" non-resident applicom") + registeredsign + " communication software ";
     out.flush();
 }
 
@@ -43,4 +45,18 @@ void writetextline(std::ostream& out, StandardStream /*stream*/, bool /*outiscon
     // File names are bytes here: written as the system gave them.
     out << text << "\n";
     out.flush();
+}
+
+size_t writestandardoutput(const char* bytes, size_t length)
+{
+    size_t written = 0;
+    while (written < length) {
+        const ssize_t part = write(STDOUT_FILENO, bytes + written, length - written);
+        if (part > 0) {
+            written += static_cast<size_t>(part);
+        } else if (part == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return written;
 }

@@ -319,11 +319,16 @@ int16_t nextforced(StatusSequence& sequence)
     return sequence.statuses[index];
 }
 
+bool logging()
+{
+    return !simulation.logpath.empty();
+}
+
 // Each line ends with the calling thread, so that a log shows which thread
 // made each call.
 void logcall(const std::string& line)
 {
-    if (simulation.logpath.empty()) {
+    if (!logging()) {
         return;
     }
     const size_t thread = std::hash<std::thread::id>{}(std::this_thread::get_id());
@@ -399,7 +404,11 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
     } else {
         *status = sim::readinputs(simulation.module, *equipment, *count, *address, buffer);
     }
-    logcall(describerequest("readpackibyte", channel, equipment, count, address, buffer, status));
+    // Only a log pays for the description: a long watch makes millions of calls.
+    if (logging()) {
+        logcall(
+            describerequest("readpackibyte", channel, equipment, count, address, buffer, status));
+    }
 }
 
 void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
@@ -414,8 +423,11 @@ void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_
     } else {
         *status = sim::writeoutputs(simulation.module, *equipment, *count, *address, buffer);
     }
-    logcall(describerequest("writepackqbyte", channel, equipment, count, address, buffer, status) +
+    if (logging()) {
+        logcall(
+            describerequest("writepackqbyte", channel, equipment, count, address, buffer, status) +
             " outputs=" + hex(simulation.module.outputs, 4));
+    }
 }
 
 } // extern "C"

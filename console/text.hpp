@@ -1,0 +1,35 @@
+// Text formatted in a fixed buffer, without the streams' work for each
+// character: what the dialogue writes between two flush points, or a prompt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Room for several times the most that the dialogue writes between two
+// flush points (the menu and its prompt).
+constexpr size_t textcapacity = 1024;
+
+struct Text {
+    char bytes[textcapacity];
+    size_t length = 0;
+};
+
+// Each appends when there is room and is false, leaving text as it was,
+// when there is not. append is here, so that the copy of a literal is
+// inlined where it is written.
+inline bool append(Text& text, std::string_view part)
+{
+    if (part.size() > textcapacity - text.length) {
+        return false;
+    }
+    std::memcpy(text.bytes + text.length, part.data(), part.size());
+    text.length += part.size();
+    return true;
+}
+
+// The number in decimal, with a minus sign when it is negative.
+bool appendnumber(Text& text, int32_t number);
+
+std::string_view textof(const Text& text);
