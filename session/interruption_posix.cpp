@@ -1,11 +1,13 @@
 // The signal handler only records the signal, stops further requests and
-// writes a byte to two pipes of its own: every wait of the main thread
-// watches the first beside what it waits for, so a signal that comes just
-// before a wait still ends it at once; the watchdog's thread waits on the
-// second. The main thread then closes the bus and ends by the signal.
+// writes a byte to a pipe of its own: every wait of the program watches that
+// pipe beside what it waits for, so a signal that comes just before a wait
+// still ends it at once. The program then closes the bus and ends by the
+// signal. The watch over a library call that does not return keeps time
+// with a timer: SIGALRM, and a second signal, give up a call in progress.
+// The program keeps to its one thread.
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +15,6 @@
 #include <csignal>
 #include <iostream>
 #include <streambuf>
-#include <thread>
 
 #include "exitstatus.hpp"
 #include "interruption.hpp"
@@ -25,25 +26,40 @@ namespace {
 const int endingsignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> caughtsignal{0};
-std::atomic<int> caughtcount{0};
 int wakeread = -1;
 int wakewrite = -1;
-int watchdogread = -1;
-int watchdogwrite = -1;
+
+void armwatch(int milliseconds)
+{
+    itimerval timer = {};
+    timer.it_value.tv_sec = milliseconds / 1000;
+    timer.it_value.tv_usec = (milliseconds % 1000) * 1000;
+    (void)setitimer(ITIMER_REAL, &timer, nullptr);
+}
 
 extern "C" void onsignal(int signalnumber)
 {
     const int savederrno = errno;
     int none = 0;
     // The first signal decides the exit status; a second one only hurries the end.
-    (void)caughtsignal.compare_exchange_strong(none, signalnumber);
-    ++caughtcount;
-    stoprequests();
-    const char byte = 1;
-    const ssize_t woken = write(wakewrite, &byte, 1);
-    const ssize_t watched = write(watchdogwrite, &byte, 1);
-    (void)woken;
-    (void)watched;
+    if (caughtsignal.compare_exchange_strong(none, signalnumber)) {
+        stoprequests();
+        const char byte = 1;
+        const ssize_t woken = write(wakewrite, &byte, 1);
+        (void)woken;
+        armwatch(watchgracems);
+    } else {
+        giveupcallinprogress();
+    }
+    errno = savederrno;
+}
+
+extern "C" void onwatchtimer(int /*signalnumber*/)
+{
+    const int savederrno = errno;
+    giveupcallinprogress();
+    // A call that starts later, exitbus above all, is looked for again.
+    armwatch(watchtickms);
     errno = savederrno;
 }
 
@@ -113,24 +129,6 @@ class OperatorInput : public std::streambuf {
     char buffer[4096] = {};
 };
 
-void startwatchdog()
-{
-    if (!makepipe(watchdogread, watchdogwrite)) {
-        return;
-    }
-    // The watchdog's thread takes no signal, so that the handler runs on the
-    // main thread and the default action, at the end, ends the whole program.
-    sigset_t blocked;
-    sigset_t previous;
-    (void)sigemptyset(&blocked);
-    for (const int signalnumber : endingsignals) {
-        (void)sigaddset(&blocked, signalnumber);
-    }
-    (void)pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    std::thread(runwatchdog).detach();
-    (void)pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
 // The signal's default action, taken now: the program ends as killed by it.
 void endbysignal(int signalnumber)
 {
@@ -138,7 +136,7 @@ void endbysignal(int signalnumber)
     sigset_t unblocked;
     (void)sigemptyset(&unblocked);
     (void)sigaddset(&unblocked, signalnumber);
-    (void)pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+    (void)sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
     (void)raise(signalnumber);
 }
 
@@ -158,8 +156,9 @@ void watchforinterruption()
     for (const int signalnumber : endingsignals) {
         (void)sigaction(signalnumber, &action, nullptr);
     }
+    action.sa_handler = onwatchtimer;
+    (void)sigaction(SIGALRM, &action, nullptr);
     (void)std::signal(SIGPIPE, SIG_IGN);
-    startwatchdog();
 }
 
 bool sessioninterrupted()
@@ -227,26 +226,12 @@ bool outputclosed()
     return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-int interruptioncount()
+void writeerrorline(const char* text, size_t length)
 {
-    return caughtcount;
-}
-
-void waitforinterruption(int milliseconds)
-{
-    pollfd wait = {watchdogread, POLLIN, 0};
-    if (poll(&wait, 1, milliseconds) > 0) {
-        char bytes[64];
-        while (read(watchdogread, bytes, sizeof bytes) > 0) {
-        }
-    }
-}
-
-void writeerrorline(const std::string& line)
-{
-    const std::string text = line + "\n";
-    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    const ssize_t written = write(STDERR_FILENO, text, length);
+    const ssize_t ended = write(STDERR_FILENO, "\n", 1);
     (void)written;
+    (void)ended;
 }
 
 void endnow()

@@ -11,7 +11,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <streambuf>
 #include <thread>
 
@@ -33,6 +35,25 @@ HANDLE wakeevent = nullptr;
 HANDLE watchdogevent = nullptr;
 // Set when the main thread has ended the session.
 HANDLE endedevent = nullptr;
+
+// The watchdog's thread: from the first interruption it gives a call in
+// progress the grace, then gives it up; at a second interruption at once.
+void runwatchdog()
+{
+    while (eventcount == 0) {
+        (void)WaitForSingleObject(watchdogevent, INFINITE);
+    }
+    const ULONGLONG deadline = GetTickCount64() + watchgracems;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        if (eventcount > 1 || now >= deadline) {
+            giveupcallinprogress();
+            (void)WaitForSingleObject(watchdogevent, watchtickms);
+            continue;
+        }
+        (void)WaitForSingleObject(watchdogevent, static_cast<DWORD>(deadline - now));
+    }
+}
 
 void setifmade(HANDLE event)
 {
@@ -219,9 +240,18 @@ bool waitforinput(std::chrono::steady_clock::time_point deadline)
 
 int leavesession(int status)
 {
-    const int ending = interrupted ? interruptionstatus() : status;
     setifmade(endedevent);
-    return ending;
+    if (!interrupted) {
+        return status;
+    }
+    // At once, without the runtime's exit: the console's own thread for the
+    // event may still be on its way out, and a process exit that meets it
+    // can wait for it without end (seen under Wine).
+    std::cout.flush();
+    std::cerr.flush();
+    (void)std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), exitcontrolc);
+    return interruptionstatus();
 }
 
 void waitawhile(int milliseconds)
@@ -238,23 +268,12 @@ bool outputclosed()
     return false;
 }
 
-int interruptioncount()
+void writeerrorline(const char* text, size_t length)
 {
-    return eventcount;
-}
-
-void waitforinterruption(int milliseconds)
-{
-    (void)WaitForSingleObject(watchdogevent,
-                              milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
-}
-
-void writeerrorline(const std::string& line)
-{
-    const std::string text = line + "\r\n";
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD written = 0;
-    (void)WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-                    &written, nullptr);
+    (void)WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
+    (void)WriteFile(error, "\r\n", 2, &written, nullptr);
 }
 
 void endnow()

@@ -1,18 +1,22 @@
 #include "watchdog.hpp"
 
-#include <chrono>
+#include <algorithm>
+#include <cstring>
 
 #include "requests/busrequests.hpp"
 
 namespace {
 
-// Long enough for any call that still answers, short enough for someone who
-// pressed Ctrl-C because the driver hangs; inside the 5 s that Windows gives
-// at the closing of the console.
-constexpr std::chrono::milliseconds grace(3000);
-// How often a call that starts after the grace, or after a second
-// interruption, is looked for.
-constexpr int tickms = 100;
+// Appends text to line within its size; no allocation, for a signal handler.
+void append(char* line, size_t size, size_t& length, const char* text)
+{
+    const size_t room = size - length;
+    const size_t taken = std::min(std::strlen(text), room);
+    std::memcpy(line + length, text, taken);
+    length += taken;
+}
+
+} // namespace
 
 void giveupcallinprogress()
 {
@@ -20,27 +24,11 @@ void giveupcallinprogress()
     if (call == nullptr) {
         return;
     }
-    writeerrorline(std::string("rioconsole: ") + call +
-                   " non ha risposto: il bus non e' stato chiuso");
+    char line[128];
+    size_t length = 0;
+    append(line, sizeof line, length, "rioconsole: ");
+    append(line, sizeof line, length, call);
+    append(line, sizeof line, length, " non ha risposto: il bus non e' stato chiuso");
+    writeerrorline(line, length);
     endnow();
-}
-
-} // namespace
-
-void runwatchdog()
-{
-    while (interruptioncount() == 0) {
-        waitforinterruption(-1);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    for (;;) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (interruptioncount() > 1 || left <= std::chrono::steady_clock::duration::zero()) {
-            giveupcallinprogress();
-            waitforinterruption(tickms);
-            continue;
-        }
-        waitforinterruption(
-            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    }
 }

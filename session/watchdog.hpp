@@ -1,22 +1,26 @@
-// The watch over a library call that does not return after an interruption.
-// It runs on a thread of its own and never calls the library: it only gives
-// the call up and ends the program. What it needs of the platform is below,
-// in the interruption's per-platform file.
+// The watch over a library call that does not return after an interruption:
+// it gives the call up and ends the program, and never calls the library.
+// How it keeps time is the platform's (interruption_*.cpp): timers and the
+// signal handlers on POSIX, a thread of its own on Windows.
 #pragma once
 
-#include <string>
+#include <cstddef>
 
-// The watch itself: returns only if the program has no interruption to watch.
-void runwatchdog();
+// Long enough for any call that still answers, short enough for someone who
+// pressed Ctrl-C because the driver hangs; inside the 5 s that Windows gives
+// at the closing of the console.
+constexpr int watchgracems = 3000;
+// How often a call that starts after the grace, or after a second
+// interruption, is looked for.
+constexpr int watchtickms = 100;
 
-// How many interruptions have come so far.
-int interruptioncount();
+// When a library call is in progress, gives it up: a line on standard error
+// names it and the program ends at once with the interruption's status.
+// Otherwise returns. Safe in a signal handler.
+void giveupcallinprogress();
 
-// Waits until an interruption comes or milliseconds pass; < 0 waits without a limit.
-void waitforinterruption(int milliseconds);
-
-// Writes a line on standard error without the streams, which the main thread may hold.
-void writeerrorline(const std::string& line);
-
-// Ends the program at once with the interruption's status.
+// Per platform, both safe in a signal handler: writes text and a line end on
+// standard error without the streams, which the main thread may hold; ends
+// the program at once with the interruption's status.
+void writeerrorline(const char* text, size_t length);
 [[noreturn]] void endnow();
