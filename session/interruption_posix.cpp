@@ -32,8 +32,8 @@ int wakewrite = -1;
 void armwatch(int milliseconds)
 {
     itimerval timer = {};
-    timer.it_value.tv_sec = milliseconds / 1000;
-    timer.it_value.tv_usec = (milliseconds % 1000) * 1000;
+    timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
     (void)setitimer(ITIMER_REAL, &timer, nullptr);
 }
 

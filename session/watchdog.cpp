@@ -1,19 +1,16 @@
 #include "watchdog.hpp"
 
-#include <algorithm>
-#include <cstring>
-
 #include "requests/busrequests.hpp"
 
 namespace {
 
 // Appends text to line within its size; no allocation, for a signal handler.
+// The line is written by its length: it needs no terminating null.
 void append(char* line, size_t size, size_t& length, const char* text)
 {
-    const size_t room = size - length;
-    const size_t taken = std::min(std::strlen(text), room);
-    std::memcpy(line + length, text, taken);
-    length += taken;
+    for (; *text != '\0' && length < size; ++text) {
+        line[length++] = *text;
+    }
 }
 
 } // namespace
