@@ -60,9 +60,9 @@ while IFS= read -r line; do
     COMP_LINE=$line
     COMP_POINT=${#line}
     COMPREPLY=()
-    spec=$(complete -p "${COMP_WORDS[0]}" 2>&1)
+    registered=$(complete -p "${COMP_WORDS[0]}" 2>&1)
     _rioconsole "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-    printf '%s' "$spec"
+    printf '%s' "$registered"
     ((${#COMPREPLY[@]} == 0)) || printf '\t%s' "${COMPREPLY[@]}"
     printf '\n'
 done
@@ -77,8 +77,8 @@ def complete(script, lines, folder):
         raise RuntimeError("bash: %d %s" % (answer.returncode, answer.stderr))
     results = []
     for output in answer.stdout.splitlines():
-        spec, *offers = output.split("\t")
-        results.append((spec, sorted(offers)))
+        registration, *offers = output.split("\t")
+        results.append((registration, sorted(offers)))
     return results
 
 
@@ -107,11 +107,11 @@ def main():
             results = complete(script, [line for line, _, _ in table], folder)
         except RuntimeError as error:
             return report(outcomes + [("completing", str(error))])
-    for (line, expected, subset), (spec, offered) in zip(table, results):
+    for (line, expected, subset), (registration, offered) in zip(table, results):
         name = "%r (%s)" % (line, "--help" if subset else "table")
         command = line.split()[0]
-        if spec != "complete -F _rioconsole %s" % command:
-            outcomes.append((name, "registered as %r" % spec))
+        if registration != "complete -F _rioconsole %s" % command:
+            outcomes.append((name, "registered as %r" % registration))
         elif subset and not set(expected) <= set(offered):
             outcomes.append((name, "--help names %r, not offered: %r"
                              % (expected, sorted(set(expected) - set(offered)))))
