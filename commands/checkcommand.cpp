@@ -117,6 +117,10 @@ int runcheck(const Command& command, CommandStreams& streams)
 {
     CheckRun run{startcheck(command.inputs), operatorinput(), true, false, clock::time_point{}};
     followcheck(command, streams, run);
+    // Nothing after this needs the bus: an interrupted check closes it before
+    // it spends time on the summary and the report.
+    streams.out.flush();
+    closebus();
     if (!checkover(run.state)) {
         writeoutput(endcheck(run.state), command, streams, run);
     }
@@ -129,6 +133,5 @@ int runcheck(const Command& command, CommandStreams& streams)
         status = exitoutputfailed;
     }
     streams.out.flush();
-    closebus();
     return endingstatus(streams.out, status);
 }

@@ -81,7 +81,9 @@ rioconsole reads and writes the SAIA RIO 16I DP input module (16 inputs) at
 PROFIBUS address 20 through the applicom communication library
 (libapplicom.so), which it loads when it starts. With no arguments it is
 the operator's menu, in Italian; with arguments it runs one command for
-scripts and commissioning: read, write, watch.")
+scripts and commissioning: read, write, watch (a live panel of the
+inputs, and a CSV log) and check (a guided wiring check of the 16 inputs,
+with a report).")
 set(CPACK_DEBIAN_SIMULATOR_PACKAGE_NAME rioconsole-simulator)
 set(CPACK_DEBIAN_SIMULATOR_DESCRIPTION
 "simulated SAIA RIO 16I DP module for rioconsole

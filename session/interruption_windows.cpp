@@ -37,16 +37,22 @@ HANDLE watchdogevent = nullptr;
 HANDLE endedevent = nullptr;
 
 // The watchdog's thread: from the first interruption it gives a call in
-// progress the grace, then gives it up; at a second interruption at once.
+// progress the grace, then gives it up; the call in progress at a further
+// interruption, at once.
 void runwatchdog()
 {
     while (eventcount == 0) {
         (void)WaitForSingleObject(watchdogevent, INFINITE);
     }
+    int handled = eventcount;
     const ULONGLONG deadline = GetTickCount64() + watchgracems;
     for (;;) {
+        if (eventcount > handled) {
+            handled = eventcount;
+            giveupcallinprogress();
+        }
         const ULONGLONG now = GetTickCount64();
-        if (eventcount > 1 || now >= deadline) {
+        if (now >= deadline) {
             giveupcallinprogress();
             (void)WaitForSingleObject(watchdogevent, watchtickms);
             continue;
@@ -217,9 +223,10 @@ const char* interruptionstatushelp()
 
 namespace {
 
+// Never destroyed: its reader thread may still be in a read when the program ends.
 OperatorInput& operatorbuffer()
 {
-    static OperatorInput buffer;
+    static OperatorInput& buffer = *new OperatorInput;
     return buffer;
 }
 
@@ -240,8 +247,8 @@ bool waitforinput(std::chrono::steady_clock::time_point deadline)
 
 int leavesession(int status)
 {
-    setifmade(endedevent);
     if (!interrupted) {
+        setifmade(endedevent);
         return status;
     }
     // At once, without the runtime's exit: the console's own thread for the
@@ -250,6 +257,7 @@ int leavesession(int status)
     std::cout.flush();
     std::cerr.flush();
     (void)std::fflush(nullptr);
+    setifmade(endedevent);
     TerminateProcess(GetCurrentProcess(), exitcontrolc);
     return interruptionstatus();
 }
