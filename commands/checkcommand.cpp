@@ -21,13 +21,25 @@ struct CheckRun {
     std::istream& keys;
     // False once the operator's input has ended: the check goes on without keys.
     bool keysopen = true;
-    // When the input asked for times out; none without --timeout.
-    bool timed = false;
-    clock::time_point timeout;
+    // The moments of the check: milliseconds since the epoch when the check
+    // started, then counted on the steady clock, so that they never go back.
+    clock::time_point started;
+    int64_t startedms = 0;
 };
 
-void writeoutput(const CheckOutput& output, const Command& command, CommandStreams& streams,
-                 CheckRun& run)
+int64_t momentof(const CheckRun& run, clock::time_point time)
+{
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    return run.startedms + duration_cast<milliseconds>(time - run.started).count();
+}
+
+clock::time_point timeof(const CheckRun& run, int64_t moment)
+{
+    return run.started + std::chrono::milliseconds(moment - run.startedms);
+}
+
+void writeoutput(const CheckOutput& output, CommandStreams& streams)
 {
     for (const std::string& line : output.lines) {
         streams.out << line << "\n";
@@ -36,36 +48,29 @@ void writeoutput(const CheckOutput& output, const Command& command, CommandStrea
     for (const std::string& note : output.notes) {
         streams.err << note << "\n";
     }
-    if (output.asking && command.timeoutseconds > 0) {
-        run.timed = true;
-        run.timeout = clock::now() + std::chrono::seconds(command.timeoutseconds);
-    } else if (output.asking) {
-        run.timed = false;
-    }
-}
-
-int64_t millisecondsnow()
-{
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
-    return duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // Takes the operator's keys until the next read is due; false when the
 // session was interrupted.
-bool takekeys(const Command& command, CommandStreams& streams, CheckRun& run,
-              clock::time_point nextread)
+bool takekeys(CommandStreams& streams, CheckRun& run, clock::time_point nextread)
 {
     while (!checkover(run.state)) {
-        const clock::time_point until =
-            run.timed && run.timeout < nextread ? run.timeout : nextread;
-        if (run.timed && clock::now() >= run.timeout) {
-            run.timed = false;
-            writeoutput(checktimeout(run.state), command, streams, run);
+        const int64_t deadline = checkdeadline(run.state);
+        const clock::time_point until = deadline != nodeadline && timeof(run, deadline) < nextread
+                                            ? timeof(run, deadline)
+                                            : nextread;
+        if (deadline != nodeadline && clock::now() >= timeof(run, deadline)) {
+            writeoutput(checktime(run.state, momentof(run, clock::now())), streams);
             continue;
         }
         if (!run.keysopen) {
-            return waituntil(until) || !sessioninterrupted();
+            if (!waituntil(until)) {
+                return false;
+            }
+            if (clock::now() >= nextread) {
+                return true;
+            }
+            continue;
         }
         if (!waitforinput(until)) {
             if (sessioninterrupted()) {
@@ -81,7 +86,7 @@ bool takekeys(const Command& command, CommandStreams& streams, CheckRun& run,
             run.keysopen = false;
             continue;
         }
-        writeoutput(checkkey(run.state, line), command, streams, run);
+        writeoutput(checkkey(run.state, line, momentof(run, clock::now())), streams);
     }
     return true;
 }
@@ -101,11 +106,11 @@ void followcheck(const Command& command, CommandStreams& streams, CheckRun& run)
         read.status = reply.status;
         read.bytes[0] = static_cast<uint8_t>(reply.bytes[0]);
         read.bytes[1] = static_cast<uint8_t>(reply.bytes[1]);
-        read.moment = millisecondsnow();
-        writeoutput(checkread(run.state, read), command, streams, run);
+        read.moment = momentof(run, clock::now());
+        writeoutput(checkread(run.state, read), streams);
         // A read that took longer than the interval is followed at once.
         nextread = std::max(nextread + interval, clock::now());
-        if (!takekeys(command, streams, run, nextread)) {
+        if (!takekeys(streams, run, nextread)) {
             return;
         }
     }
@@ -115,14 +120,20 @@ void followcheck(const Command& command, CommandStreams& streams, CheckRun& run)
 
 int runcheck(const Command& command, CommandStreams& streams)
 {
-    CheckRun run{startcheck(command.inputs), operatorinput(), true, false, clock::time_point{}};
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const clock::time_point started = clock::now();
+    const int64_t startedms =
+        duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    CheckRun run{startcheck(command.inputs, int64_t{command.timeoutseconds} * 1000, startedms),
+                 operatorinput(), true, started, startedms};
     followcheck(command, streams, run);
     // Nothing after this needs the bus: an interrupted check closes it before
     // it spends time on the summary and the report.
     streams.out.flush();
     closebus();
     if (!checkover(run.state)) {
-        writeoutput(endcheck(run.state), command, streams, run);
+        writeoutput(endcheck(run.state), streams);
     }
     int status = checkpassed(run.state) ? exitsuccess : exitcheckfailed;
     if (!command.reportpath.empty() &&
