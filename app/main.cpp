@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.hpp"
-#include "console/console.hpp"
-#include "fieldbus/binding.hpp"
-#include "session/interruption.hpp"
-#include "session/textoutput.hpp"
+#include "commandline/commandline.hpp"
+#include "commands/dispatch.hpp"
+#include "menu/menu.hpp"
+#include "platform/arguments.hpp"
+#include "platform/binding.hpp"
+#include "platform/interruption.hpp"
+#include "platform/textoutput.hpp"
+#include "session/standardoutput.hpp"
 
 namespace {
 
@@ -38,7 +41,7 @@ int runsession(const std::vector<std::string>& arguments, const Command& command
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = programarguments(argc, argv);
     Command command;
     if (!arguments.empty()) {
         command = parsecommand(arguments);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/wiringcheck.hpp"
+#include "check/wiringcheck.hpp"
 
 namespace {
 

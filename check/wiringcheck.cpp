@@ -1,0 +1,546 @@
+#include "check/wiringcheck.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "inputs/formats.hpp"
+#include "inputs/inputbits.hpp"
+
+namespace {
+
+// The check's texts.
+const char introline[] = "verifica del cablaggio: un ingresso alla volta, azionato e rilasciato";
+const char keysline[] = "tasti: Invio passa all'ingresso successivo, r ripete il precedente, q "
+                        "termina";
+const char restlead[] = "stato di riposo: ";
+const char newrestlead[] = "nuovo stato di riposo: ";
+const char onatrestlead[] = "ingressi attivi a riposo: ";
+const char unsettledlead[] = "ingressi non fermi: ";
+const char nonelisted[] = "nessuno";
+const char asktail[] = "): azionare e rilasciare";
+const char backtail[] = ": tornato a riposo";
+const char answeringagain[] = "l'equipment numero 20 risponde di nuovo";
+const char nofirstreadlead[] = "verifica terminata: nessuna lettura riuscita del modulo in ";
+const char silencelead[] = "verifica terminata: il modulo non risponde da ";
+const char statuslead[] = "status ";
+const char summaryline[] = "riepilogo della verifica del cablaggio";
+const char countslead[] = "esiti: ";
+const char* const signlines[] = {"Eseguito da:", "Data:", "Firma:"};
+const char keyshint[] = "rioconsole: tasti della verifica: Invio per l'ingresso successivo, r per "
+                        "ripetere il precedente, q per terminare";
+const char norestnote[] = "rioconsole: nessun ingresso in attesa: manca ancora una lettura "
+                          "riuscita del modulo";
+const char settlingnote[] = "rioconsole: nessun ingresso in attesa: gli ingressi non sono ancora "
+                            "fermi";
+
+const Verdict verdictorder[] = {
+    Verdict::ok,       Verdict::invertito, Verdict::insieme,         Verdict::scambiato,
+    Verdict::bloccato, Verdict::rimbalzi,  Verdict::nessunarisposta, Verdict::nonprovato};
+
+std::string restbits(uint16_t rest)
+{
+    return bitsof(static_cast<uint8_t>(rest & 0xFFU)) + " " +
+           bitsof(static_cast<uint8_t>(rest >> 8U));
+}
+
+// "10 s", or "1500 ms" for a time that is not whole seconds.
+std::string duration(int64_t milliseconds)
+{
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
+                                    : std::to_string(milliseconds) + " ms";
+}
+
+int64_t silencems(const CheckState& state)
+{
+    return std::max(silencefactor * state.timeoutms, silenceminms);
+}
+
+bool inturn(const CheckState& state)
+{
+    return state.phase == CheckPhase::waiting || state.phase == CheckPhase::following;
+}
+
+// Unchanged, at good reads, for the quiet time.
+bool settled(const CheckState& state)
+{
+    return state.stablereads >= quietreads && state.now - state.stablesince >= quietms;
+}
+
+std::string resultline(const InputResult& result)
+{
+    std::string line =
+        "ingresso " + std::to_string(result.input) + ": " + verdictname(result.verdict);
+    if (!result.detail.empty()) {
+        line += " (" + result.detail + ")";
+    }
+    return line;
+}
+
+// The detail of an input whose turn ends now without a judgement: the
+// status of a bus that does not answer.
+std::string busdetail(const CheckState& state)
+{
+    return state.failure.failing ? statuslead + std::to_string(state.failure.status) : "";
+}
+
+void beginwait(CheckState& state)
+{
+    state.waitstart = state.now;
+    state.answered = 0;
+    state.moved = 0;
+    state.activation = Activation{};
+}
+
+void ask(CheckState& state, CheckOutput& output)
+{
+    const int8_t input = state.results[state.current].input;
+    output.lines.push_back("ingresso " + std::to_string(input) + " (byte " +
+                           std::to_string(inputbyte(input)) + ", bit " +
+                           std::to_string(inputbitinbyte(input)) + asktail);
+    state.phase = CheckPhase::waiting;
+    beginwait(state);
+}
+
+void settle(CheckState& state)
+{
+    state.phase = CheckPhase::settling;
+    beginwait(state);
+}
+
+void writesummary(const CheckState& state, CheckOutput& output)
+{
+    output.lines.emplace_back("");
+    output.lines.emplace_back(summaryline);
+    for (const InputResult& result : state.results) {
+        output.lines.push_back(resultline(result));
+    }
+    std::string counts = countslead;
+    for (const Verdict verdict : verdictorder) {
+        const auto count = std::count_if(
+            state.results.begin(), state.results.end(),
+            [verdict](const InputResult& result) { return result.verdict == verdict; });
+        counts += std::string(verdict == verdictorder[0] ? "" : ", ") + verdictname(verdict) + " " +
+                  std::to_string(count);
+    }
+    output.lines.push_back(counts);
+    output.lines.emplace_back("");
+    for (const char* line : signlines) {
+        output.lines.emplace_back(line);
+    }
+}
+
+void finish(CheckState& state, CheckOutput& output)
+{
+    if (inturn(state) && state.current < state.results.size()) {
+        state.results[state.current].detail = busdetail(state);
+    }
+    for (InputResult& result : state.results) {
+        if (result.verdict == Verdict::pending) {
+            result.verdict = Verdict::nonprovato;
+        }
+    }
+    state.phase = CheckPhase::over;
+    output.resultschanged = true;
+    writesummary(state, output);
+}
+
+void next(CheckState& state, CheckOutput& output)
+{
+    if (state.current >= state.results.size()) {
+        finish(state, output);
+    } else {
+        ask(state, output);
+    }
+}
+
+// The inputs back at the values they had before a verdict left them away:
+// a line each, and the rest state has them so again.
+void takeback(CheckState& state, uint16_t back, CheckOutput& output)
+{
+    for (int32_t input = 0; input < inputcount; ++input) {
+        if ((back & inputbit(input)) != 0) {
+            output.lines.push_back("ingresso " + std::to_string(input) + backtail);
+        }
+    }
+    state.rest = static_cast<uint16_t>((state.rest & ~back) | (state.heldformer & back));
+    state.held = static_cast<uint16_t>(state.held & ~back);
+}
+
+// The inputs as they are now become the rest state: the first one, or a new
+// one after a verdict that left inputs away; then the next input is asked
+// for. unsettled: the wait for them to settle timed out.
+void takerest(CheckState& state, bool unsettled, CheckOutput& output)
+{
+    const uint16_t now = state.value;
+    const std::string moved =
+        unsettled && state.moved != 0 ? unsettledlead + listinputs(state.moved, ", ") : "";
+    if (!state.started) {
+        const uint16_t listed =
+            std::accumulate(state.results.begin(), state.results.end(), uint16_t{0},
+                            [](uint16_t mask, const InputResult& result) {
+                                return static_cast<uint16_t>(mask | inputbit(result.input));
+                            });
+        const std::string onatrest = listinputs(now & listed, ", ");
+        output.lines.emplace_back(introline);
+        output.lines.emplace_back(keysline);
+        output.lines.push_back(restlead + restbits(now));
+        output.lines.push_back(onatrestlead + (onatrest.empty() ? nonelisted : onatrest));
+        if (!moved.empty()) {
+            output.lines.push_back(moved);
+        }
+        state.rest = now;
+        state.started = true;
+    } else {
+        if (!moved.empty()) {
+            output.lines.push_back(moved);
+        }
+        takeback(state, static_cast<uint16_t>(state.held & ~(now ^ state.heldformer)), output);
+        const auto newaway = static_cast<uint16_t>((now ^ state.rest) & ~state.held);
+        state.heldformer =
+            static_cast<uint16_t>((state.heldformer & ~newaway) | (state.rest & newaway));
+        state.held = static_cast<uint16_t>(state.held | newaway);
+        if (now != state.rest) {
+            output.lines.push_back(newrestlead + restbits(now));
+        }
+        state.rest = now;
+    }
+    next(state, output);
+}
+
+// Gives the input asked for its verdict, then goes on: to the next input,
+// or first to a new rest state when inputs are still away.
+void judge(CheckState& state, Verdict verdict, const std::string& detail, CheckOutput& output)
+{
+    InputResult& result = state.results[state.current];
+    const Activation& activation = state.activation;
+    const bool measured = verdict != Verdict::nonprovato && activation.away != 0;
+    result.verdict = verdict;
+    result.detail = detail;
+    result.edges = measured ? activation.edges : 0;
+    result.changed = measured;
+    result.firstchange = measured ? activation.firstchange : 0;
+    result.lastchange = measured ? activation.lastchange : 0;
+    output.lines.push_back(resultline(result));
+    output.resultschanged = true;
+    ++state.current;
+    if (state.current < state.results.size() && state.havegood && state.value != state.rest) {
+        settle(state);
+    } else {
+        next(state, output);
+    }
+}
+
+// The verdict on an activation, ended or not; false when it was neither a
+// bridge nor a swap and has not ended, which is for the caller to judge.
+bool judgeactivation(CheckState& state, bool ended, CheckOutput& output)
+{
+    const Activation& activation = state.activation;
+    const uint16_t self = inputbit(state.results[state.current].input);
+    if (countinputs(activation.away) > 1) {
+        judge(state, Verdict::insieme, listinputs(activation.away, "+"), output);
+    } else if (activation.away != self) {
+        judge(state, Verdict::scambiato, listinputs(activation.away, "+"), output);
+    } else if (!ended) {
+        return false;
+    } else if (activation.edges > 2 && activation.bounced) {
+        judge(state, Verdict::rimbalzi, std::to_string(activation.edges), output);
+    } else if ((state.rest & self) != 0) {
+        judge(state, Verdict::invertito, "", output);
+    } else {
+        judge(state, Verdict::ok, "", output);
+    }
+    return true;
+}
+
+void follow(CheckState& state, CheckOutput& output)
+{
+    Activation& activation = state.activation;
+    const uint16_t now = state.value;
+    const auto changes = static_cast<uint16_t>(now ^ activation.last);
+    if (changes != 0) {
+        activation.lastchange = state.now;
+        if ((changes & inputbit(state.results[state.current].input)) != 0) {
+            if (activation.edges > 0 && state.now - activation.lastedge < bouncems) {
+                activation.bounced = true;
+            }
+            ++activation.edges;
+            activation.lastedge = state.now;
+        }
+    }
+    activation.away = static_cast<uint16_t>(activation.away | (now ^ state.rest));
+    activation.last = now;
+    if (now == state.rest && settled(state)) {
+        (void)judgeactivation(state, true, output);
+    }
+}
+
+// The operator moved on, or the timeout passed.
+void moveon(CheckState& state, CheckOutput& output)
+{
+    const uint16_t self = inputbit(state.results[state.current].input);
+    const auto away = static_cast<uint16_t>(state.value ^ state.rest);
+    if (state.failure.failing || !state.havegood || state.lastgood < state.waitstart) {
+        judge(state, Verdict::nonprovato, busdetail(state), output);
+    } else if (state.phase == CheckPhase::following) {
+        // With every input back at rest, only the quiet time was missing.
+        if (!judgeactivation(state, away == 0, output)) {
+            judge(state, Verdict::bloccato, listinputs(away, "+"), output);
+        }
+    } else if (away != 0) {
+        judge(state, Verdict::bloccato, listinputs(away, "+"), output);
+    } else if ((state.moved & self) != 0) {
+        // It changed, but never from inputs that had settled: nothing to judge.
+        judge(state, Verdict::nonprovato, "", output);
+    } else {
+        judge(state, Verdict::nessunarisposta, "", output);
+    }
+}
+
+// Drops the result of the previous input, or of the first one, and asks for
+// it again; after a verdict that left inputs away, once they have settled.
+void checkagain(CheckState& state, CheckOutput& output)
+{
+    if (state.current > 0) {
+        --state.current;
+    }
+    InputResult& again = state.results[state.current];
+    const int8_t input = again.input;
+    again = InputResult{};
+    again.input = input;
+    output.resultschanged = true;
+    if (state.phase != CheckPhase::settling) {
+        ask(state, output);
+    }
+}
+
+// Time passes: in a wait, only while the bus answers.
+void advance(CheckState& state, int64_t moment, bool counted)
+{
+    moment = std::max(moment, state.now);
+    if (counted && state.answering) {
+        state.answered += moment - state.now;
+    }
+    state.now = moment;
+}
+
+// What the time alone decides: the bounds on the bus, then the timeout of
+// the wait in progress.
+void checkbounds(CheckState& state, CheckOutput& output)
+{
+    if (state.timeoutms <= 0 || state.phase == CheckPhase::over) {
+        return;
+    }
+    if (!state.havegood && state.now - state.start >= state.timeoutms) {
+        output.lines.push_back(nofirstreadlead + duration(state.timeoutms));
+        state.busgone = true;
+        finish(state, output);
+    } else if (state.havegood && state.failure.failing &&
+               state.now - state.lastgood >= silencems(state)) {
+        output.lines.push_back(silencelead + duration(silencems(state)));
+        state.busgone = true;
+        finish(state, output);
+    } else if (state.answering && state.answered >= state.timeoutms) {
+        if (inturn(state)) {
+            moveon(state, output);
+        } else {
+            takerest(state, true, output);
+        }
+    }
+}
+
+void goodread(CheckState& state, uint16_t now, CheckOutput& output)
+{
+    state.answering = true;
+    if (failureended(state.failure)) {
+        output.lines.emplace_back(answeringagain);
+    }
+    const bool first = !state.havegood;
+    if (!first) {
+        state.moved = static_cast<uint16_t>(state.moved | (now ^ state.value));
+    }
+    if (first || state.stablereads == 0 || now != state.value) {
+        state.stablesince = state.now;
+        state.stablereads = 1;
+    } else {
+        ++state.stablereads;
+    }
+    state.havegood = true;
+    state.lastgood = state.now;
+    state.value = now;
+    bool wasready = state.ready;
+    if (state.phase != CheckPhase::settling) {
+        const auto back = static_cast<uint16_t>(state.held & ~(now ^ state.heldformer));
+        if (back != 0) {
+            takeback(state, back, output);
+            state.activation.last =
+                static_cast<uint16_t>((state.activation.last & ~back) | (now & back));
+            wasready = false;
+        }
+    }
+    if (state.phase == CheckPhase::settling) {
+        if (settled(state)) {
+            takerest(state, false, output);
+        }
+    } else if (state.phase == CheckPhase::following) {
+        follow(state, output);
+    } else if (state.phase == CheckPhase::waiting && now != state.rest && wasready) {
+        state.phase = CheckPhase::following;
+        state.activation.last = state.rest;
+        state.activation.firstchange = state.now;
+        follow(state, output);
+    }
+    state.ready = state.value == state.rest && (wasready || settled(state));
+}
+
+void failedread(CheckState& state, int16_t status, CheckOutput& output)
+{
+    if (failureshown(state.failure, status)) {
+        output.lines.push_back(problemwithstatus(status));
+    }
+    state.answering = false;
+    state.stablereads = 0;
+}
+
+std::string trimmed(const std::string& line)
+{
+    const char* const blanks = " \t\r\n";
+    const size_t first = line.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return "";
+    }
+    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+} // namespace
+
+CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int64_t start)
+{
+    CheckState state;
+    for (const int8_t input : inputs) {
+        InputResult result;
+        result.input = input;
+        state.results.push_back(result);
+    }
+    state.timeoutms = std::max<int64_t>(timeoutms, 0);
+    state.start = start;
+    state.now = start;
+    state.waitstart = start;
+    return state;
+}
+
+CheckOutput checkread(CheckState& state, const CheckRead& read)
+{
+    CheckOutput output;
+    if (state.phase == CheckPhase::over) {
+        return output;
+    }
+    // The time up to a failing read is not known to have been answered.
+    advance(state, read.moment, read.status == 0);
+    checkbounds(state, output);
+    if (state.phase == CheckPhase::over) {
+        return output;
+    }
+    if (read.status != 0) {
+        failedread(state, read.status, output);
+        checkbounds(state, output);
+    } else {
+        goodread(state, inputmask(read.bytes), output);
+    }
+    return output;
+}
+
+CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment)
+{
+    CheckOutput output;
+    if (state.phase == CheckPhase::over) {
+        return output;
+    }
+    advance(state, moment, true);
+    checkbounds(state, output);
+    if (state.phase == CheckPhase::over) {
+        return output;
+    }
+    const std::string key = trimmed(line);
+    if (key == "q" || key == "Q") {
+        finish(state, output);
+    } else if (key != "r" && key != "R" && !key.empty()) {
+        output.notes.emplace_back(keyshint);
+    } else if (state.phase == CheckPhase::settling && (!state.started || key.empty())) {
+        output.notes.emplace_back(state.havegood ? settlingnote : norestnote);
+    } else if (key.empty()) {
+        moveon(state, output);
+    } else {
+        checkagain(state, output);
+    }
+    return output;
+}
+
+CheckOutput checktime(CheckState& state, int64_t moment)
+{
+    CheckOutput output;
+    if (state.phase != CheckPhase::over) {
+        advance(state, moment, true);
+        checkbounds(state, output);
+    }
+    return output;
+}
+
+int64_t checkdeadline(const CheckState& state)
+{
+    if (state.timeoutms <= 0 || state.phase == CheckPhase::over) {
+        return nodeadline;
+    }
+    if (!state.havegood) {
+        return state.start + state.timeoutms;
+    }
+    if (state.failure.failing) {
+        return state.lastgood + silencems(state);
+    }
+    return state.now + std::max<int64_t>(state.timeoutms - state.answered, 0);
+}
+
+CheckOutput endcheck(CheckState& state)
+{
+    CheckOutput output;
+    if (state.phase != CheckPhase::over) {
+        finish(state, output);
+    }
+    return output;
+}
+
+bool checkover(const CheckState& state)
+{
+    return state.phase == CheckPhase::over;
+}
+
+bool checkpassed(const CheckState& state)
+{
+    return std::all_of(state.results.begin(), state.results.end(), [](const InputResult& result) {
+        return result.verdict == Verdict::ok || result.verdict == Verdict::invertito;
+    });
+}
+
+const char* verdictname(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::pending:
+        return "in attesa";
+    case Verdict::ok:
+        return "ok";
+    case Verdict::invertito:
+        return "invertito";
+    case Verdict::insieme:
+        return "insieme";
+    case Verdict::scambiato:
+        return "scambiato";
+    case Verdict::bloccato:
+        return "bloccato";
+    case Verdict::rimbalzi:
+        return "rimbalzi";
+    case Verdict::nessunarisposta:
+        return "nessuna risposta";
+    case Verdict::nonprovato:
+        return "non provato";
+    }
+    return "";
+}
