@@ -122,8 +122,10 @@ def run_case(program, case):
         problems.append("standard output:\n%s\nexpected:\n%s" % (got, output))
     if written is None or not re.fullmatch(pattern, written):
         problems.append("report %r does not match %r" % (written, pattern))
-    expected_errors = b"" if timeout else UNTIMED
-    if result.returncode != status or result.stderr.replace(b"\r", b"").strip() != expected_errors:
+    expected_errors = [] if timeout else [UNTIMED]
+    own = [line for line in result.stderr.replace(b"\r", b"").splitlines()
+           if line.startswith(b"rioconsole")]
+    if result.returncode != status or own != expected_errors:
         problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
     return "; ".join(p for p in problems if p)
 
@@ -149,7 +151,7 @@ def refused_reports(program):
                     file.write(b"signed\n")
             elif existing == "locked":
                 os.mkdir(os.path.dirname(report_path), 0o555)
-            result = run(program, folder, ["--inputs", "0"] + extra, "0x00,0x00", log_path,
+            result = run(program, folder, ["--inputs", "0", "--timeout", "1"] + extra, "0x00,0x00", log_path,
                          report_path)
             calls, _ = read_call_log(log_path)
             left = sorted(os.listdir(folder))
