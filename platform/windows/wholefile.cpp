@@ -117,11 +117,12 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
     (void)CloseHandle(handle);
     if (done) {
         // ReplaceFileW keeps the replaced file's attributes and access rights.
+        // Where it cannot (Wine with a relative name), the rename alone.
         const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-        done = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                      : MoveFileExW(temporary.c_str(), target.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        done = (exists && ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) ||
+               MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         error = done ? ERROR_SUCCESS : GetLastError();
     }
     if (!done) {
