@@ -7,6 +7,7 @@
 #include "commandline/commandline.hpp"
 #include "commands/dispatch.hpp"
 #include "menu/menu.hpp"
+#include "platform/arguments.hpp"
 #include "platform/binding.hpp"
 #include "platform/interruption.hpp"
 #include "platform/textoutput.hpp"
@@ -40,7 +41,7 @@ int runsession(const std::vector<std::string>& arguments, const Command& command
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = programarguments(argc, argv);
     Command command;
     if (!arguments.empty()) {
         command = parsecommand(arguments);

@@ -38,6 +38,8 @@ struct CheckOptions {
     int32_t timeoutseconds = 0;
     // The report's file; none when empty.
     std::string reportpath;
+    // An existing report may be replaced.
+    bool force = false;
 };
 
 // --help, or COMMAND --help: command is empty for the program's own help.

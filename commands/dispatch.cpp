@@ -49,6 +49,21 @@ int runonbus(const WatchOptions& options, CommandStreams& streams, const Fieldbu
     return runwatch(options, streams, log);
 }
 
+int runonbus(const CheckOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    // A report that cannot be written stops the check before the bus is opened.
+    WholeFile report;
+    if (!preparecheck(options, streams, report)) {
+        return exitoutputfailed;
+    }
+    int status = 0;
+    if (!openbusforcommand(library, streams, status)) {
+        dropwholefile(report);
+        return status;
+    }
+    return runcheck(options, streams, report);
+}
+
 template <typename Options>
 int runonbus(const Options& options, CommandStreams& streams, const FieldbusLibrary& library)
 {
@@ -58,10 +73,8 @@ int runonbus(const Options& options, CommandStreams& streams, const FieldbusLibr
     }
     if constexpr (std::is_same_v<Options, ReadOptions>) {
         return runread(options, streams);
-    } else if constexpr (std::is_same_v<Options, WriteOptions>) {
-        return runwrite(options, streams);
     } else {
-        return runcheck(options, streams);
+        return runwrite(options, streams);
     }
 }
 

@@ -1,5 +1,6 @@
-"""Runs the dialogue fuzzer for a bounded time, starting from seeds made from
-the dialogue table, and keeps its corpus between runs in the work folder."""
+"""Runs a fuzzer for a bounded time, starting from seeds made from the
+dialogue table (or from none), and keeps its corpus between runs in the work
+folder."""
 
 import argparse
 import os
@@ -42,12 +43,16 @@ def main():
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--seeds", choices=["dialogue", "none"], default="dialogue",
+                        help="the dialogue table's cases as seeds, or none")
     args = parser.parse_args()
 
     seeds = os.path.join(args.workdir, "seeds")
     corpus = os.path.join(args.workdir, "corpus")
     findings = os.path.join(args.workdir, "findings")
-    write_seeds(seeds)
+    os.makedirs(seeds, exist_ok=True)
+    if args.seeds == "dialogue":
+        write_seeds(seeds)
     os.makedirs(corpus, exist_ok=True)
     os.makedirs(findings, exist_ok=True)
     command = [args.fuzzer, corpus, seeds, "-max_total_time=%d" % args.seconds,

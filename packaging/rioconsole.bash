@@ -24,7 +24,7 @@ _rioconsole()
         options='--interval --count --lines --log'
         ;;
     check)
-        options='--inputs --interval --timeout --report'
+        options='--inputs --interval --timeout --report --force'
         ;;
     *)
         return 0

@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 
 // Installs the handlers and starts the watch over a library call that does
 // not return; called once, before the bus is opened. Also makes a write to a
@@ -29,6 +31,17 @@ const char* interruptionstatushelp();
 // Standard input as the operator's entries come: a wait for input ends at
 // once, at its end, when the session is interrupted.
 std::istream& operatorinput();
+
+// What takeoperatorkeys found at the operator's input.
+enum class KeysTaken : int8_t {
+    some,   // what has come, maybe nothing, is in the text
+    paused, // the end typed on a terminal (Ctrl-D; Ctrl-Z on a console): keys may follow
+    ended,  // the end of a pipe or a file: nothing more will come
+};
+
+// For a program that reads the bus between keys: appends to text what the
+// operator's input holds now, without waiting for a line to end.
+KeysTaken takeoperatorkeys(std::string& text);
 
 // Waits until deadline for the operator's input to have something to read,
 // or its end. False at the deadline or when the session was interrupted: a

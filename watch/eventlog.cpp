@@ -5,6 +5,7 @@
 
 #include "inputs/csv.hpp"
 #include "inputs/formats.hpp"
+#include "platform/wholefile.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ bool openeventlog(EventLog& log, const std::string& path)
     log.path = path;
     errno = 0;
     // Binary: the same bytes on every platform.
-    log.file = std::fopen(path.c_str(), "ab");
+    log.file = openfile(path, "ab");
     if (log.file == nullptr) {
         log.problem = reason(errno);
         return false;

@@ -106,6 +106,13 @@ class OperatorInput : public std::streambuf {
         return gptr() != egptr();
     }
 
+    // Moves what was read ahead into text.
+    void takeheld(std::string& text)
+    {
+        text.append(gptr(), egptr());
+        setg(buffer, buffer, buffer);
+    }
+
   protected:
     int_type underflow() override
     {
@@ -191,6 +198,29 @@ std::istream& operatorinput()
 {
     static std::istream stream(&operatorbuffer());
     return stream;
+}
+
+KeysTaken takeoperatorkeys(std::string& text)
+{
+    if (operatorbuffer().holdsinput()) {
+        operatorbuffer().takeheld(text);
+        return KeysTaken::some;
+    }
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0 || input.revents == 0) {
+        return KeysTaken::some;
+    }
+    char chunk[4096];
+    const ssize_t length = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (length > 0) {
+        text.append(chunk, static_cast<size_t>(length));
+        return KeysTaken::some;
+    }
+    if (length < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return KeysTaken::some;
+    }
+    // A terminal reads on after Ctrl-D; a pipe or a file has ended.
+    return length == 0 && isatty(STDIN_FILENO) == 1 ? KeysTaken::paused : KeysTaken::ended;
 }
 
 bool waitforinput(std::chrono::steady_clock::time_point deadline)

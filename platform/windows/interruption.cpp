@@ -118,9 +118,25 @@ class OperatorInput : public std::streambuf {
             return false;
         }
         asked = false;
-        ended = length == 0;
+        ended = length == 0 && !chunkpaused;
+        paused = chunkpaused;
         setg(chunk, chunk, chunk + length);
         return true;
+    }
+
+    // What has come, without waiting for it.
+    KeysTaken take(std::string& text)
+    {
+        if (!waitforinput(0)) {
+            return KeysTaken::some;
+        }
+        text.append(gptr(), egptr());
+        setg(chunk, chunk, chunk);
+        if (paused) {
+            paused = false;
+            return KeysTaken::paused;
+        }
+        return ended ? KeysTaken::ended : KeysTaken::some;
     }
 
   protected:
@@ -150,7 +166,7 @@ class OperatorInput : public std::streambuf {
             (void)WaitForSingleObject(wanted, INFINITE);
             length = readchunk();
             SetEvent(ready);
-        } while (length > 0);
+        } while (length > 0 || chunkpaused);
     }
 
     DWORD readchunk()
@@ -159,6 +175,9 @@ class OperatorInput : public std::streambuf {
             return 0;
         }
         const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+        DWORD mode = 0;
+        const bool console = GetConsoleMode(input, &mode) != 0;
+        chunkpaused = false;
         for (;;) {
             DWORD read = 0;
             SetLastError(ERROR_SUCCESS);
@@ -170,10 +189,12 @@ class OperatorInput : public std::streambuf {
             if (ok == FALSE) {
                 return 0;
             }
-            // Ctrl-Z, as a console's Ctrl-Z then Enter gives it, ends the input.
+            // Ctrl-Z, as a console's Ctrl-Z then Enter gives it, ends the
+            // input; on a console, keys may still follow it.
             const void* endmark = std::memchr(chunk, 0x1A, read);
             if (endmark != nullptr) {
-                endofinput = true;
+                endofinput = !console;
+                chunkpaused = console;
                 read = static_cast<DWORD>(static_cast<const char*>(endmark) - chunk);
             }
             return read;
@@ -186,8 +207,11 @@ class OperatorInput : public std::streambuf {
     // The reader has been asked for a chunk that has not been taken yet.
     bool asked = false;
     bool ended = false;
-    // The reader's own; the main thread looks at chunk and length only after ready.
+    bool paused = false;
+    // The reader's own; the main thread looks at chunk, length and
+    // chunkpaused only after ready.
     bool endofinput = false;
+    bool chunkpaused = false;
     char chunk[4096] = {};
     DWORD length = 0;
 };
@@ -236,6 +260,11 @@ std::istream& operatorinput()
 {
     static std::istream stream(&operatorbuffer());
     return stream;
+}
+
+KeysTaken takeoperatorkeys(std::string& text)
+{
+    return operatorbuffer().take(text);
 }
 
 bool waitforinput(std::chrono::steady_clock::time_point deadline)

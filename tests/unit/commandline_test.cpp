@@ -174,6 +174,12 @@ TEST(CommandLine, AnInputListNamesItsFault)
               "bad: lista di ingressi non valida per --inputs: '1,,2' (numeri da 0 a 15 e "
               "intervalli, come 0-7,12,15)");
     EXPECT_FALSE(needsnobus(parsecommand({"check"})));
+    // Every read falls within the timeout of the input asked for.
+    EXPECT_EQ(described(parsecommand({"check", "--interval", "2001", "--timeout", "2"})),
+              "bad: --interval di 2001 millisecondi oltre --timeout di 2 secondi");
+    EXPECT_NE(described(parsecommand({"check", "--interval", "2000", "--timeout", "2", "--force"}))
+                  .substr(0, 4),
+              "bad:");
 }
 
 TEST(CommandLine, ARefusedWriteOpensNoBus)
@@ -193,7 +199,7 @@ TEST(CommandLine, EachHelpNamesTheOptionsTaken)
     EXPECT_EQ(usageline(),
               "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch [--interval MS] "
               "[--count N] [--lines] [--log FILE] | check [--inputs LIST] [--interval MS] "
-              "[--timeout S] [--report FILE] | --help | --version]\n");
+              "[--timeout S] [--report FILE] [--force] | --help | --version]\n");
     EXPECT_NE(commandhelp("check").find("  --timeout S     secondi di attesa per ogni ingresso "
                                         "(senza: fino a Invio)\n                  intero da 1 a "
                                         "86400\n"),
