@@ -4,8 +4,8 @@
 // and wakes the main thread, which ends the session in order: no further
 // prompt, no further library call but one exitbus, on its own thread. A
 // library call that has not returned 3 s after the interruption or after its
-// own start, whichever is later, or at a second one, is given up: a line on standard error names it and the
-// program ends at once, without exitbus.
+// own start, whichever is later, or at a second one, is given up: a line on standard error names it
+// and the program ends at once, without exitbus.
 #pragma once
 
 #include <chrono>

@@ -169,7 +169,8 @@ int outputerror = 0;
 void prepareoutput()
 {
     struct stat output = {};
-    if (fstat(STDOUT_FILENO, &output) != 0 || (!S_ISFIFO(output.st_mode) && !S_ISCHR(output.st_mode))) {
+    if (fstat(STDOUT_FILENO, &output) != 0 ||
+        (!S_ISFIFO(output.st_mode) && !S_ISCHR(output.st_mode))) {
         return;
     }
     const int flags = fcntl(STDOUT_FILENO, F_GETFL);

@@ -102,6 +102,5 @@ ConsoleResize consoleresized(int columns, int rows)
     }
     windowcolumns = nowcolumns;
     windowrows = nowrows;
-    return nowcolumns >= columns && nowrows >= rows ? ConsoleResize::fits
-                                                    : ConsoleResize::toosmall;
+    return nowcolumns >= columns && nowrows >= rows ? ConsoleResize::fits : ConsoleResize::toosmall;
 }
