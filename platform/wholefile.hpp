@@ -41,3 +41,6 @@ bool writewholefile(const std::string& path, const std::string& contents);
 
 // Per platform: std::fopen by the file's name.
 std::FILE* openfile(const std::string& path, const char* mode);
+
+// Per platform: cuts an open file back to size bytes; false when it cannot.
+bool truncatefile(std::FILE* file, int64_t size);

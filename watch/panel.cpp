@@ -129,3 +129,8 @@ std::string panelclosing()
 {
     return std::string(plain) + showcursor;
 }
+
+std::string panelerase()
+{
+    return "\r\x1b[" + std::to_string(panelrows) + "A\x1b[J";
+}

@@ -39,3 +39,7 @@ std::string drawpanel(const PanelState& state, bool redraw, bool nocolor);
 // What leaves the console as it was after the last panel: attributes reset,
 // cursor shown.
 std::string panelclosing();
+
+// What clears the panel drawn last, from the line below it, and leaves the
+// cursor where its first row was.
+std::string panelerase();

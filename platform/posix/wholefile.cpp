@@ -159,3 +159,8 @@ std::FILE* openfile(const std::string& path, const char* mode)
 {
     return std::fopen(path.c_str(), mode);
 }
+
+bool truncatefile(std::FILE* file, int64_t size)
+{
+    return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}

@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -146,4 +147,9 @@ void dropwholefile(WholeFile& file)
 std::FILE* openfile(const std::string& path, const char* mode)
 {
     return _wfopen(widename(path).c_str(), widename(mode).c_str());
+}
+
+bool truncatefile(std::FILE* file, int64_t size)
+{
+    return _chsize_s(_fileno(file), size) == 0;
 }
