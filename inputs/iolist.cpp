@@ -144,11 +144,17 @@ std::string lowercase(std::string text)
     return text;
 }
 
-// A field's text as a refusal quotes it.
+// A field's text as a refusal quotes it, on one line.
 std::string quoted(const std::string& text)
 {
-    const std::string shown = utf8prefix(text, quotedcharacters);
-    return "'" + shown + (shown.size() < text.size() ? "...'" : "'");
+    const std::string cut = utf8prefix(text, quotedcharacters);
+    std::string shown;
+    for (size_t position = 0; position < cut.size();) {
+        const size_t start = position;
+        shown += iscontrolcharacter(utf8at(cut, position)) ? std::string("?")
+                                                           : cut.substr(start, position - start);
+    }
+    return "'" + shown + (cut.size() < text.size() ? "...'" : "'");
 }
 
 // The separator of the header line: its first ';' or ',' outside quotes.

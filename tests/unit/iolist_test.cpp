@@ -150,6 +150,8 @@ TEST(IoList, RefusedFilesNameTheLine)
          "1: manca l'intestazione ingresso;sigla;descrizione"},
         {"an unknown column", "ingresso;sigla;descrizione;morsetto\n0;A;b;X1:3\n",
          "1: colonna sconosciuta 'morsetto'"},
+        {"an unknown column with a control character, quoted on one line",
+         "ingresso;sigla;descrizione\rx\n", "1: colonna sconosciuta 'descrizione?x'"},
         {"a missing column", "ingresso,tag\n0,A\n", "1: manca la colonna descrizione"},
         {"a column twice", "ingresso;sigla;tag;descrizione\n", "1: colonna sigla ripetuta"},
         {"only a header", header, "2: nessun ingresso nell'elenco"},
