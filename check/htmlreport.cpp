@@ -13,47 +13,54 @@ const char style[] = R"(
 @page { size: A4 portrait; margin: 12mm; }
 * { box-sizing: border-box; }
 html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-body { font-family: "Liberation Sans", Arial, Helvetica, sans-serif; font-size: 9pt;
-       color: #000; background: #fff; margin: 0 auto; max-width: 186mm; padding: 0; }
+body { font-family: "Liberation Sans", Arial, Helvetica, sans-serif; font-size: 8.5pt;
+       color: #000; background: #fff; margin: 0 auto; width: 186mm; padding: 0; }
 @media screen { body { padding: 8mm 0; } }
 h1 { font-size: 15pt; margin: 0; }
 p.module { font-size: 10pt; margin: 0.5mm 0 2.5mm 0; }
-table { border-collapse: collapse; width: 100%; }
+table { border-collapse: collapse; width: 100%; table-layout: fixed; }
 table.facts { margin-bottom: 3mm; }
-table.facts th { text-align: left; font-weight: normal; color: #444; white-space: nowrap;
-                 padding: 0.3mm 2mm 0.3mm 0; vertical-align: top; width: 1%; }
-table.facts td { padding: 0.3mm 4mm 0.3mm 0; vertical-align: top; }
-table.inputs { font-size: 8pt; }
-table.inputs th, table.inputs td { border: 0.25mm solid #777; padding: 0.6mm 1mm;
+table.facts th { text-align: left; font-weight: normal; color: #444; padding: 0.3mm 2mm 0.3mm 0;
+                 vertical-align: top; }
+table.facts td { padding: 0.3mm 3mm 0.3mm 0; vertical-align: top; overflow-wrap: anywhere; }
+table.inputs { font-size: 7.5pt; }
+table.inputs th, table.inputs td { border: 0.25mm solid #777; padding: 0.5mm 0.8mm;
                                    text-align: left; vertical-align: top; }
 table.inputs thead th { background: #e6e6e6; }
 thead { display: table-header-group; }
 tr { break-inside: avoid; page-break-inside: avoid; }
-td.number { text-align: right; white-space: nowrap; }
-td.nowrap { white-space: nowrap; }
+td.number { text-align: right; }
 td.text { overflow-wrap: anywhere; }
-td.result { white-space: nowrap; font-weight: bold; }
+td.result { font-weight: bold; }
 tr.passed td.result { color: #0b6b22; }
 tr.untested td.result { color: #6b5200; font-style: italic; }
 tr.fault td { background: #fde4e4; font-weight: bold; border-top: 0.6mm solid #000;
               border-bottom: 0.6mm solid #000; }
-tr.fault td:first-child { border-left: 2.5mm solid #000; }
+table.inputs tr > :first-child { border-left: 2.5mm solid #fff; }
+table.inputs tr.fault > :first-child { border-left-color: #000; }
 tr.fault td.result { color: #b0001e; }
 p.legend { font-size: 7.5pt; color: #333; margin: 1mm 0 2.5mm 0; }
 table.counts th, table.counts td { border: 0.25mm solid #777; padding: 0.5mm 1mm;
                                    text-align: center; font-size: 8pt; }
 table.counts th { font-weight: normal; }
 div.notes { border: 0.3mm solid #000; height: 20mm; margin: 3mm 0; padding: 1mm 1.5mm; }
-table.signatures td { width: 50%; vertical-align: top; padding: 0 3mm 0 0; }
+table.signatures td { vertical-align: top; padding: 0 3mm 0 0; }
 table.signatures td + td { padding: 0 0 0 3mm; }
-div.signature { border: 0.3mm solid #000; padding: 1mm 1.5mm; }
-div.signature p { margin: 0 0 5mm 0; }
-div.signature p.line { border-bottom: 0.25mm solid #000; margin: 0 0 1mm 0; padding-top: 4mm; }
-h2 { font-size: 9pt; margin: 0 0 1mm 0; }
+div.signature { border: 0.3mm solid #000; padding: 1mm 1.5mm 1.5mm 1.5mm; }
+div.signature p { margin: 0; font-size: 7.5pt; color: #444; }
+div.signature p.line { border-bottom: 0.25mm solid #000; height: 7mm; }
+h2 { font-size: 9pt; margin: 0; }
 )";
 
-const char* const columnheads[] = {"Ingresso",  "Byte.bit", "Sigla",  "Descrizione", "Esito",
-                                   "Dettaglio", "Fronti",   "Inizio", "Durata (ms)"};
+// The table's columns and their widths in millimetres, 184 in all beside the
+// mark of a fault: a description of 80 characters takes two lines.
+struct ColumnHead {
+    const char* name;
+    int width;
+};
+const ColumnHead columnheads[] = {{"Ingresso", 14},    {"Byte.bit", 12}, {"Sigla", 25},
+                                  {"Descrizione", 53}, {"Esito", 25},    {"Dettaglio", 18},
+                                  {"Fronti", 9},       {"Inizio", 18},   {"Durata (ms)", 10}};
 const char* const markclasses[] = {"passed", "fault", "untested"};
 
 std::string element(const char* name, const std::string& escapedtext,
@@ -92,7 +99,9 @@ std::string busfact(const CheckPage& page)
 
 std::string facts(const CheckPage& page)
 {
-    std::string html = "<table class=\"facts\">\n";
+    std::string html = "<table class=\"facts\">\n<colgroup><col style=\"width: 15%\"><col "
+                       "style=\"width: 37%\"><col style=\"width: 19%\"><col "
+                       "style=\"width: 29%\"></colgroup>\n";
     html += "<tr>" + fact("Computer", page.computer) +
             fact("Programma", "rioconsole " + page.version) + "</tr>\n";
     html += "<tr>" + fact("Inizio", page.started) + fact("Fine", page.ended) + "</tr>\n";
@@ -115,16 +124,20 @@ std::string inputrow(const PageRow& row)
     html += element("td", htmlescaped(row.result), "result");
     html += element("td", htmlescaped(row.detail), "text");
     html += element("td", htmlescaped(row.edges), "number");
-    html += element("td", htmlescaped(row.start), "nowrap");
+    html += element("td", htmlescaped(row.start), "text");
     html += element("td", htmlescaped(row.duration), "number");
     return html + "</tr>\n";
 }
 
 std::string inputstable(const CheckPage& page)
 {
-    std::string html = "<table class=\"inputs\">\n<thead><tr>";
-    for (const char* head : columnheads) {
-        html += element("th", htmlescaped(head));
+    std::string html = "<table class=\"inputs\">\n<colgroup>";
+    for (const ColumnHead& head : columnheads) {
+        html += "<col style=\"width: " + std::to_string(head.width) + "mm\">";
+    }
+    html += "</colgroup>\n<thead><tr>";
+    for (const ColumnHead& head : columnheads) {
+        html += element("th", htmlescaped(head.name));
     }
     html += "</tr></thead>\n<tbody>\n";
     for (const PageRow& row : page.rows) {
