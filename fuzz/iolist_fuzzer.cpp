@@ -3,6 +3,7 @@
 // has each input 0-15 at most once, tags and descriptions within their
 // limits, well-formed UTF-8 without control characters, and reads the same
 // once written out again as a file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,10 +54,7 @@ void checkrefusal(const std::string& refusal, const std::string& bytes)
         line = line * 10 + (refusal[position] - '0');
         ++position;
     }
-    int64_t lines = 1;
-    for (const char byte : bytes) {
-        lines += byte == '\n' ? 1 : 0;
-    }
+    const int64_t lines = 1 + std::count(bytes.begin(), bytes.end(), '\n');
     if (line < 1 || line > lines + 1) {
         fail("a refusal's line that is not in the file");
     }

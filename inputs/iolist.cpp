@@ -1,5 +1,6 @@
 #include "iolist.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "utf8.hpp"
@@ -136,11 +137,9 @@ std::string trimmed(const std::string& text)
 
 std::string lowercase(std::string text)
 {
-    for (char& byte : text) {
-        if (byte >= 'A' && byte <= 'Z') {
-            byte = static_cast<char>(byte - 'A' + 'a');
-        }
-    }
+    std::transform(text.begin(), text.end(), text.begin(), [](char byte) {
+        return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+    });
     return text;
 }
 
@@ -242,12 +241,8 @@ bool readheader(const Record& header, int columns[columncount], Problem& problem
 
 bool blankrecord(const Record& record)
 {
-    for (const Field& field : record.fields) {
-        if (!trimmed(field.text).empty()) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const Field& field) { return trimmed(field.text).empty(); });
 }
 
 // The first control character of the record's fields, named by its column.

@@ -12,6 +12,7 @@
 // Rows whose fields are all empty are skipped.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,7 +31,7 @@ struct IoEntry {
 };
 
 struct IoList {
-    IoEntry inputs[16];
+    std::array<IoEntry, 16> inputs;
     // The listed inputs in the order of the file's rows.
     std::vector<int8_t> order;
 };

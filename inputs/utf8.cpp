@@ -1,5 +1,6 @@
 #include "utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -80,11 +81,10 @@ size_t firstbadutf8(const std::string& text)
 
 size_t utf8characters(const std::string& text)
 {
-    size_t count = 0;
-    for (const char byte : text) {
-        count += (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U ? 1 : 0;
-    }
-    return count;
+    // Every byte but the continuation bytes begins a character.
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+    }));
 }
 
 std::string wellformedutf8(const std::string& text)
