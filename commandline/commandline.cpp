@@ -104,6 +104,9 @@ const std::vector<OptionRule<WatchOptions>> watchrules = {
     {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takefile(spec, value, options.logfile, problem); }},
+    {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0},
+     [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takefile(spec, value, options.iolistfile, problem); }},
 };
 
 const std::vector<OptionRule<CheckOptions>> checkrules = {

@@ -45,3 +45,10 @@ struct IoListReading {
 
 // Reads the bytes of the file shown to the engineer as name.
 IoListReading readiolist(const std::string& bytes, const std::string& name);
+
+// The largest file taken for an I/O list.
+constexpr size_t iolistbytes = 1048576;
+
+// Reads the file at path as an I/O list; false, with the line that says
+// why, when it cannot be read or is refused.
+bool readiolistfile(const std::string& path, IoList& list, std::string& problem);

@@ -10,6 +10,12 @@
 // disk): the temporary file is then removed and path is left as it was.
 bool writewholefile(const std::string& path, const std::string& contents);
 
+// Reads the whole file at path into contents, when it holds at most limit
+// bytes. False otherwise, with why in problem: the system's reason, or that
+// the file is larger.
+bool readwholefile(const std::string& path, size_t limit, std::string& contents,
+                   std::string& problem);
+
 // Per platform: makes what was written to file reach the disk.
 bool syncfile(std::FILE* file);
 
