@@ -29,11 +29,11 @@ def run(command):
                           stderr=subprocess.PIPE, check=True, timeout=120).stdout.decode("utf-8")
 
 
-def printed(helper, kind, folder):
+def printed(samplepage, kind, folder):
     """The page's HTML file and its PDF's page count and text."""
     page = os.path.join(folder, kind + ".html")
     with open(page, "wb") as file:
-        file.write(subprocess.run([helper, kind], stdout=subprocess.PIPE, check=True).stdout)
+        file.write(subprocess.run([samplepage, kind], stdout=subprocess.PIPE, check=True).stdout)
     pdf = os.path.join(folder, kind + ".pdf")
     chromium(page, "--print-to-pdf=" + pdf)
     info = run(["pdfinfo", pdf])
@@ -43,8 +43,8 @@ def printed(helper, kind, folder):
     return page, pages, size.group(1) if size else None, text
 
 
-def check_sample(helper, folder):
-    page, pages, size, text = printed(helper, "sample", folder)
+def check_sample(samplepage, folder):
+    page, pages, size, text = printed(samplepage, "sample", folder)
     problems = []
     if pages != 1 or size != "A4":
         problems.append("%d pages of %s" % (pages, size))
@@ -62,8 +62,8 @@ def check_sample(helper, folder):
     return "; ".join(problems)
 
 
-def check_longest(helper, folder):
-    _, pages, size, text = printed(helper, "longest", folder)
+def check_longest(samplepage, folder):
+    _, pages, size, text = printed(samplepage, "longest", folder)
     problems = []
     if pages != 1 or size != "A4":
         problems.append("%d pages of %s" % (pages, size))
@@ -77,14 +77,14 @@ def check_longest(helper, folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--helper", required=True, help="the program that writes a sample page")
+    parser.add_argument("--samplepage", required=True, help="the program that writes a sample page")
     args = parser.parse_args()
     outcomes = []
     with tempfile.TemporaryDirectory() as folder:
         for name, check in [("16 inputs of every result, a hostile description", check_sample),
                             ("16 inputs, the longest tags and descriptions", check_longest)]:
             try:
-                outcomes.append((name, check(args.helper, folder)))
+                outcomes.append((name, check(args.samplepage, folder)))
             except (RuntimeError, subprocess.SubprocessError, OSError) as error:
                 outcomes.append((name, str(error)))
     failed = 0
