@@ -106,6 +106,9 @@ constexpr OptionRule<WatchOptions> watchrules[] = {
     {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takefile(spec, value, options.logfile, problem); }},
+    {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0},
+     [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takefile(spec, value, options.iolistfile, problem); }},
 };
 
 constexpr OptionRule<CheckOptions> checkrules[] = {

@@ -28,6 +28,8 @@ struct WatchOptions {
     bool lines = false;
     // The CSV log of its events; none when empty.
     std::string logfile;
+    // The plant's I/O list, whose tags it shows; none when empty.
+    std::string iolistfile;
 };
 
 struct CheckOptions {

@@ -36,17 +36,19 @@ bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, 
 
 int runonbus(const WatchOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
 {
-    // A log that cannot be opened stops watch before the bus is opened.
+    // A bad I/O list, or a log that cannot be opened, stops watch before the bus is opened.
+    IoList list;
     EventLog log;
-    if (!preparewatch(options, streams, log)) {
-        return exitoutputfailed;
+    const int prepared = preparewatch(options, streams, list, log);
+    if (prepared != exitsuccess) {
+        return prepared;
     }
     int status = 0;
     if (!openbusforcommand(library, streams, status)) {
         (void)closeeventlog(log);
         return status;
     }
-    return runwatch(options, streams, log);
+    return runwatch(options, streams, list, log);
 }
 
 int runonbus(const CheckOptions& options, CommandStreams& streams, const FieldbusLibrary& library)

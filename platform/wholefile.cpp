@@ -1,5 +1,8 @@
 #include "platform/wholefile.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 bool writewholefile(const std::string& path, const std::string& contents)
 {
     WholeFile file;
@@ -8,4 +11,34 @@ bool writewholefile(const std::string& path, const std::string& contents)
         preparewholefile(path, true, file, reason) && rewritewholefile(file, contents, reason);
     dropwholefile(file);
     return written;
+}
+
+bool readwholefile(const std::string& path, size_t limit, std::string& contents,
+                   std::string& problem)
+{
+    errno = 0;
+    std::FILE* file = openfile(path, "rb");
+    if (file == nullptr) {
+        problem = errno != 0 ? std::strerror(errno) : "errore di lettura";
+        return false;
+    }
+    contents.clear();
+    char buffer[4096];
+    bool failed = false;
+    for (;;) {
+        const size_t count = std::fread(buffer, 1, sizeof buffer, file);
+        contents.append(buffer, count);
+        if (contents.size() > limit) {
+            problem = "oltre " + std::to_string(limit) + " byte";
+            failed = true;
+            break;
+        }
+        if (count < sizeof buffer) {
+            failed = std::ferror(file) != 0;
+            problem = failed ? (errno != 0 ? std::strerror(errno) : "errore di lettura") : "";
+            break;
+        }
+    }
+    (void)std::fclose(file);
+    return !failed;
 }

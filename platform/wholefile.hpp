@@ -42,5 +42,11 @@ bool writewholefile(const std::string& path, const std::string& contents);
 // Per platform: std::fopen by the file's name.
 std::FILE* openfile(const std::string& path, const char* mode);
 
+// Reads the whole file at path into contents, when it holds at most limit
+// bytes. False otherwise, with why in problem: the system's reason, or that
+// the file is larger.
+bool readwholefile(const std::string& path, size_t limit, std::string& contents,
+                   std::string& problem);
+
 // Per platform: cuts an open file back to size bytes; false when it cannot.
 bool truncatefile(std::FILE* file, int64_t size);

@@ -64,13 +64,15 @@ void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::ti
 
 } // namespace
 
-WatchSink startwatch(std::ostream& out, EventLog& log, bool lines)
+WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list)
 {
     WatchSink sink;
     sink.out = &out;
     sink.log = &log;
+    sink.list = list;
+    usetags(sink.board, list);
     // The panel and the line below it, where the cursor waits.
-    sink.panel = !lines && startvtoutput(panelcolumns, panelrows + 1, panelclosing());
+    sink.panel = !lines && startvtoutput(panelcolumns, panelheight(sink.board) + 1, panelclosing());
     sink.nocolor = nocolorasked();
     return sink;
 }
@@ -88,7 +90,7 @@ bool reportread(WatchSink& sink, const Reply& reply)
     if (sink.panel) {
         drawread(sink, reply, moment);
     } else if (shown) {
-        *sink.out << timeofday(moment) << " " << watchline(event) << "\n";
+        *sink.out << timeofday(moment) << " " << watchline(event, sink.list) << "\n";
         sink.out->flush();
     }
     if (shown && sink.log->file != nullptr &&

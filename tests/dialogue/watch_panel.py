@@ -172,10 +172,10 @@ def matches(screen, patterns):
     return all(re.fullmatch(pattern, row) for pattern, row in zip(patterns, shown))
 
 
-def lamps(screen, colour):
+def lamps(screen, colour, staterows=(4, 8)):
     """What is wrong with the attributes of the inputs' states, or None: on
     is bold and reverse video (green with colour), off is plain."""
-    for row in (4, 8):
+    for row in staterows:
         for cell in range(8):
             for column in range(11 + 8 * cell, 16 + 8 * cell):
                 char = screen.buffer[row][column]
@@ -413,11 +413,59 @@ def redraw_rate(program):
     return None
 
 
+IOLIST = ("ingresso;sigla;descrizione\r\n0;FC101;Finecorsa porta aperta\r\n"
+          "6;+QE1-K12.3:X1-14;Finecorsa porta chiusa\r\n15;LS115;Livello\r\n")
+
+
+def tag_row(tags):
+    """The row of tags under a row of states: each cut to 7 characters, right-aligned."""
+    return re.escape(("sigla   " + "".join("%8s" % tag[:7] for tag in tags)).rstrip())
+
+
+def panel_with_tags(program):
+    """With --iolist the panel has a row of tags under each row of states,
+    and its last row the last change with the tags; the lines under Wine
+    have the tags after the inputs that changed."""
+    tags = ["FC101", "", "", "", "", "", "+QE1-K12.3:X1-14"] + [""] * 8 + ["LS115"]
+    expected = panel("risponde", "letture 6   fallite 0", ".#.##.#.##....##",
+                     [2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2],
+                     r"cambiato %s -0 FC101 \+6 \+QE1-K12\.3:X1-14 \+15 LS115" % T)
+    expected.insert(5, tag_row(tags[:8]))
+    expected.insert(10, tag_row(tags[8:]))
+    lines = [T + " 01011010 11000011", T + r" 01011011 11000011 \+0 FC101",
+             T + r" 00011011 11000011 -6 \+QE1-K12\.3:X1-14", T + " 00011011 01000011 -15 LS115",
+             T + r" 01011010 11000011 -0 FC101 \+6 \+QE1-K12\.3:X1-14 \+15 LS115", ""]
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "elenco.csv"), "w", encoding="ascii", newline="") as file:
+            file.write(IOLIST)
+        terminal = Terminal(program, folder, COUNT6 + ["--iolist", "elenco.csv"],
+                            {"RIOSIM_INPUTS": SEQUENCE})
+        status = terminal.finish()
+        if status is None:
+            return "still running %.0f s after its last read" % LIMIT
+        problems = left_as_found(terminal)
+        drawn = matches(terminal.screen, expected)
+        if not drawn and not (program.windows and matches(terminal.screen, lines)):
+            problems.append("the screen shows\n    %s\n  expected\n    %s"
+                            % ("\n    ".join(rows(terminal.screen)[:len(expected) + 1]),
+                               "\n    ".join(p.replace("\\", "") for p in expected)))
+        if drawn:
+            problem = lamps(terminal.screen, True, (4, 9))
+            if problem:
+                problems.append(problem)
+            if (terminal.screen.cursor.y, terminal.screen.cursor.x) != (len(expected), 0):
+                problems.append("the cursor is not at the start of the line below the panel")
+        if status != 0:
+            problems.append("exit status %d" % status)
+    return "\n  ".join(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
     outcomes = [(case.name, run_case(program, case)) for case in CASES]
+    outcomes.append(("the tags of an I/O list", panel_with_tags(program)))
     if not program.windows:
         # Under Wine the console draws the lines.
         outcomes.append(("the panel follows the inputs until Ctrl-C", live_until_ctrl_c(program)))

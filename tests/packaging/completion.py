@@ -16,7 +16,7 @@ from helptext import help_text, named  # noqa: E402
 from program import report  # noqa: E402
 
 COMMANDS = ["read", "write", "watch", "check", "--help", "-h", "--version"]
-WATCH = ["--interval", "--count", "--lines", "--log"]
+WATCH = ["--interval", "--count", "--lines", "--log", "--iolist"]
 CHECK = ["--inputs", "--interval", "--timeout", "--report", "--force"]
 
 # (the words typed, the last one being completed; what is offered)
@@ -33,8 +33,9 @@ CASES = [
     ("rioconsole watch --l", ["--lines", "--log"]),
     ("rioconsole watch --interval ", []),
     ("rioconsole watch --count ", []),
-    ("rioconsole watch --interval 100 --", ["--count", "--lines", "--log"]),
-    ("rioconsole watch --lines --log wiring.csv --count 5 ", ["--interval"]),
+    ("rioconsole watch --interval 100 --", ["--count", "--lines", "--log", "--iolist"]),
+    ("rioconsole watch --lines --log wiring.csv --count 5 ", ["--interval", "--iolist"]),
+    ("rioconsole watch --iolist ", ["loopcheck.csv", "reports", "wiring.csv"]),
     ("rioconsole watch --log ", ["loopcheck.csv", "reports", "wiring.csv"]),
     ("rioconsole watch --log w", ["wiring.csv"]),
     ("rioconsole check ", CHECK),
