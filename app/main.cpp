@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.hpp"
-#include "console/console.hpp"
-#include "fieldbus/binding.hpp"
-#include "session/interruption.hpp"
-#include "session/textoutput.hpp"
+#include "commandline/commandline.hpp"
+#include "commands/dispatch.hpp"
+#include "menu/menu.hpp"
+#include "platform/binding.hpp"
+#include "platform/interruption.hpp"
+#include "platform/textoutput.hpp"
+#include "session/standardoutput.hpp"
 
 namespace {
 

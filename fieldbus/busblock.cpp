@@ -1,4 +1,4 @@
-#include "busblock.hpp"
+#include "fieldbus/busblock.hpp"
 
 namespace bus {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "applicom.hpp"
+#include "fieldbus/applicom.hpp"
 
 // The export names to look a function up by, in order; argumentbytes is the
 // size of its arguments on the stack, which decorated names carry.

@@ -1,5 +1,5 @@
 // One calling convention on this platform: the functions are called as declared.
-#include "buscall.hpp"
+#include "fieldbus/buscall.hpp"
 
 void callstatusfunction(StatusFunction function, int16_t* status)
 {

@@ -2,7 +2,7 @@
 // leave that to the caller (cdecl). The routine keeps the stack pointer in
 // ESI, which both conventions preserve, and puts it back after the call, so
 // either leaves the stack as it was.
-#include "buscall.hpp"
+#include "fieldbus/buscall.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "librarysearch.hpp"
+#include "fieldbus/librarysearch.hpp"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "binding.hpp"
+#include "fieldbus/bindreport.hpp"
 
 // The absolute folders of a PATH value, in order: split on ';' outside double
 // quotes, quotes removed, '/' turned into '\'; empty and relative entries

@@ -13,10 +13,10 @@
 #include <streambuf>
 #include <string>
 
-#include "console.hpp"
 #include "fieldbus/applicom.hpp"
-#include "fieldbus/binding.hpp"
+#include "fieldbus/bindreport.hpp"
 #include "fieldbus/busblock.hpp"
+#include "menu/menu.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "busrequests.hpp"
+#include "requests/busrequests.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "fieldbus/applicom.hpp"
 #include "fieldbus/busblock.hpp"
 
-constexpr int16_t moduleequipment = bus::moduleequipment;
+using bus::moduleequipment;
 // The bits that the module has: a write must stay inside them.
 constexpr int32_t modulebits = 16;
 

@@ -6,12 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sources=$(git ls-files '*.cpp' '*.hpp')
-folders=(app bench commands console fieldbus requests session simmodule)
+folders=(app bench check commandline commands fieldbus inputs menu platform requests session simmodule watch)
 # The 32-bit call routine and the test libraries that only Windows builds
 # are analysed with the Windows sources.
-windows_only='(_windows|_i386)\.cpp$|tests/libraries/depend'
+windows_only='platform/windows/|_i386\.cpp$|tests/libraries/depend'
 posix_sources=$(git ls-files "${folders[@]/%//*.cpp}" 'tests/libraries/*.cpp' 'fuzz/*.cpp' | grep -Ev "$windows_only")
-windows_sources=$(git ls-files '*_windows.cpp' 'fieldbus/librarysearch.cpp' 'fieldbus/binding_windows.cpp')
+windows_sources=$(git ls-files 'platform/windows/*.cpp' 'fieldbus/librarysearch.cpp')
 windows32_sources=$(git ls-files '*_i386.cpp')
 
 echo "--- clang-format"
@@ -43,7 +43,7 @@ clang-tidy --quiet -p build/windows32 --extra-arg=--target=i686-w64-mingw32 \
 
 echo "--- cppcheck"
 cppcheck --std=c++17 --enable=warning,style,performance,portability --error-exitcode=1 \
-  --inline-suppr --quiet -I . -I console "${folders[@]}" tests/libraries tests/callroutine \
+  --inline-suppr --quiet -I . "${folders[@]}" tests/libraries tests/callroutine \
   $(test -d fuzz && echo fuzz)
 
 echo "static analysis: nothing to report"

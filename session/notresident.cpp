@@ -1,6 +1,6 @@
-#include "notresident.hpp"
+#include "session/notresident.hpp"
 
-#include "textoutput.hpp"
+#include "platform/textoutput.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "fieldbus/binding.hpp"
+#include "fieldbus/bindreport.hpp"
 
 // The reason for a library that could not be bound, without the program's
 // name; empty when there is no problem.

@@ -1,6 +1,8 @@
 #include <streambuf>
 
-#include "textoutput.hpp"
+#include "session/standardoutput.hpp"
+
+#include "platform/textoutput.hpp"
 
 namespace {
 

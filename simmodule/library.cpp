@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fieldbus/applicom.hpp"
-#include "module.hpp"
+#include "simmodule/module.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module.hpp"
+#include "simmodule/module.hpp"
 
 namespace sim {
 

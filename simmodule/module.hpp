@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "fieldbus/busblock.hpp"
+
 namespace sim {
 
-constexpr int16_t moduleequipment = 20;
+// The module answers at the one equipment number that the program asks for.
+using bus::moduleequipment;
 
 // Statuses that the simulated library returns of its own accord.
 constexpr int16_t statusok = 0;

@@ -29,6 +29,10 @@ def named(text):
         else:
             last = None
             continue
+        if words[0].isupper():
+            # "COMANDO --help": what every command takes, not a command.
+            last = None
+            continue
         if words[0].startswith("-"):
             options += [word for word in words if word.startswith("-")]
             last = None

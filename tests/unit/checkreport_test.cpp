@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/checkreport.hpp"
-#include "commands/formatting.hpp"
-#include "commands/wholefile.hpp"
+#include "check/checkreport.hpp"
+#include "inputs/times.hpp"
+#include "platform/wholefile.hpp"
 
 namespace {
 

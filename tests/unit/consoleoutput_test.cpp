@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console.hpp"
+#include "menu/menu.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "numberentry.hpp"
+#include "menu/numberentry.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "commands/panel.hpp"
+#include "watch/panel.hpp"
 
 namespace {
 

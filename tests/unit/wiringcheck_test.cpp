@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/wiringcheck.hpp"
+#include "check/wiringcheck.hpp"
 
 namespace {
 

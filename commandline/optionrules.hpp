@@ -1,0 +1,87 @@
+// One way of reading a command's options: a table of rules per command,
+// which the parser follows and the help texts are made from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the help says of one option: its name, the name of its value (null
+// for a switch), one line of what it does, and the range of an integer value.
+struct OptionSpec {
+    const char* name;
+    const char* value;
+    const char* help;
+    int64_t min;
+    int64_t max;
+};
+
+// The options of a command, as its help lists them; none for an unknown command.
+std::vector<OptionSpec> optionsof(const std::string& command);
+
+// A decimal integer with an optional sign and nothing else, within min..max.
+bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value);
+
+// "valore non valido per NAME: 'TEXT' (intero decimale da MIN a MAX)"
+std::string badinteger(const char* name, const std::string& text, int64_t min, int64_t max);
+
+template <typename Options> struct OptionRule {
+    OptionSpec spec;
+    // Takes the value (empty for a switch) into options; false, with the
+    // problem, when it is not a valid one.
+    bool (*take)(const OptionSpec& spec, const std::string& value, Options& options,
+                 std::string& problem);
+};
+
+// The word for a command's own help among its options.
+inline bool ishelpoption(const std::string& argument)
+{
+    return argument == "--help" || argument == "-h";
+}
+
+// Reads the options from arguments[first] on, by rules: each at most once,
+// a value after each option that has one. False, with the problem, at the
+// first one that is wrong; helpasked is set, and nothing more read, at --help.
+template <typename Options>
+bool parseoptions(const std::vector<std::string>& arguments, size_t first, const char* command,
+                  const std::vector<OptionRule<Options>>& rules, Options& options,
+                  std::string& problem, bool& helpasked)
+{
+    std::vector<const OptionRule<Options>*> given;
+    for (size_t index = first; index < arguments.size(); ++index) {
+        const std::string& name = arguments[index];
+        if (ishelpoption(name)) {
+            helpasked = true;
+            return true;
+        }
+        const OptionRule<Options>* rule = nullptr;
+        for (const OptionRule<Options>& candidate : rules) {
+            if (name == candidate.spec.name) {
+                rule = &candidate;
+            }
+        }
+        if (rule == nullptr) {
+            problem = std::string("opzione sconosciuta per ") + command + ": '" + name + "'";
+            return false;
+        }
+        for (const OptionRule<Options>* seen : given) {
+            if (seen == rule) {
+                problem = "opzione ripetuta: '" + name + "'";
+                return false;
+            }
+        }
+        given.push_back(rule);
+        std::string value;
+        if (rule->spec.value != nullptr) {
+            if (index + 1 == arguments.size()) {
+                problem = "manca il valore di " + name;
+                return false;
+            }
+            value = arguments[++index];
+        }
+        if (!rule->take(rule->spec, value, options, problem)) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+// What each command takes from the command line, one struct per command:
+// adding an option touches only its command's struct and its parser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+// read: both bytes from byte 0, or one byte at address.
+struct ReadOptions {
+    bool onebyte = false;
+    int32_t address = 0;
+};
+
+// write: bitcount bits from firstbit on, carried in the two bytes.
+struct WriteOptions {
+    int32_t bitcount = 0;
+    int32_t firstbit = 0;
+    int8_t bytes[2] = {0, 0};
+};
+
+struct WatchOptions {
+    int32_t intervalms = 100;
+    // 0: until it is interrupted.
+    int32_t reads = 0;
+    // Lines even on a console.
+    bool lines = false;
+    // The CSV log of its events; none when empty.
+    std::string logfile;
+};
+
+struct CheckOptions {
+    // The inputs in the order to be checked.
+    std::vector<int8_t> inputs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    int32_t intervalms = 10;
+    // How long to wait for each input; 0: until the operator moves on.
+    int32_t timeoutseconds = 0;
+    // The report's file; none when empty.
+    std::string reportpath;
+};
+
+// --help, or COMMAND --help: command is empty for the program's own help.
+struct HelpRequest {
+    std::string command;
+};
+
+struct VersionRequest {};
+
+// A command line that cannot be run: why, in one line.
+struct BadCommandLine {
+    std::string problem;
+};
+
+using Command = std::variant<BadCommandLine, HelpRequest, VersionRequest, ReadOptions, WriteOptions,
+                             WatchOptions, CheckOptions>;

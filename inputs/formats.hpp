@@ -1,0 +1,24 @@
+// How the commands show bytes and inputs: the one home of those formats.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Eight binary digits, bit 7 first.
+std::string bitsof(uint8_t byte);
+
+// "0x5A"
+std::string hexbyte(uint8_t byte);
+
+// "byte <address> = <signed decimal> 0x<hex> <bits>"
+std::string byteline(int32_t address, int8_t value);
+
+// " +N" for each input that went to 1 and " -N" for each that went to 0, in
+// rising order of N.
+std::string inputchanges(const uint8_t before[2], const uint8_t after[2]);
+
+// The inputs that went to 1 (rising) or to 0, in rising order, separated by a space.
+std::string inputsthatwent(const uint8_t before[2], const uint8_t after[2], bool rising);
+
+// "problemi relativi all'equipment numero 20 (status S)"
+std::string problemwithstatus(int16_t status);

@@ -1,0 +1,62 @@
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <unistd.h>
+
+#include "platform/textoutput.hpp"
+
+namespace {
+
+bool localeisutf8()
+{
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const char* codeset = nl_langinfo(CODESET);
+        utf8 = codeset != nullptr &&
+               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    }
+    // Nothing else in the program depends on the locale: leave it as it was.
+    (void)std::setlocale(LC_CTYPE, previous.c_str());
+    return utf8;
+}
+
+} // namespace
+
+bool isconsole(StandardStream stream)
+{
+    return isatty(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+void writenonresident(std::ostream& out, StandardStream /*stream*/, bool outisconsole)
+{
+    const char* registeredsign = outisconsole && localeisutf8() ? "\xC2\xAE" : "\xAE";
+    // One piece, which a stream without a buffer writes at once.
+    out << std::string(" non-resident applicom") + registeredsign + " communication software ";
+    out.flush();
+}
+
+void writetextline(std::ostream& out, StandardStream /*stream*/, bool /*outisconsole*/,
+                   const std::string& text)
+{
+    // File names are bytes here: written as the system gave them.
+    out << text << "\n";
+    out.flush();
+}
+
+size_t writestandardoutput(const char* bytes, size_t length)
+{
+    size_t written = 0;
+    while (written < length) {
+        const ssize_t part = write(STDOUT_FILENO, bytes + written, length - written);
+        if (part > 0) {
+            written += static_cast<size_t>(part);
+        } else if (part == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return written;
+}

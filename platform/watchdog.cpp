@@ -1,0 +1,32 @@
+#include "platform/watchdog.hpp"
+
+#include "platform/interruption.hpp"
+#include "requests/busrequests.hpp"
+
+namespace {
+
+// Appends text to line within its size; no allocation, for a signal handler.
+// The line is written by its length: it needs no terminating null.
+void append(char* line, size_t size, size_t& length, const char* text)
+{
+    for (; *text != '\0' && length < size; ++text) {
+        line[length++] = *text;
+    }
+}
+
+} // namespace
+
+void giveupcallinprogress()
+{
+    const char* call = abandoncall();
+    if (call == nullptr) {
+        return;
+    }
+    char line[128];
+    size_t length = 0;
+    append(line, sizeof line, length, "rioconsole: ");
+    append(line, sizeof line, length, call);
+    append(line, sizeof line, length, " non ha risposto: il bus non e' stato chiuso");
+    writeerrorline(line, length);
+    endnow();
+}

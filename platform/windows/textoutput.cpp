@@ -1,0 +1,97 @@
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/textoutput.hpp"
+
+namespace {
+
+std::wstring widen(const std::string& utf8)
+{
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::string inansi(const std::wstring& wide)
+{
+    if (wide.empty()) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size,
+                        nullptr, nullptr);
+    return ansi;
+}
+
+HANDLE standardhandle(StandardStream stream)
+{
+    return GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+} // namespace
+
+bool isconsole(StandardStream stream)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(standardhandle(stream), &mode) != 0;
+}
+
+void writenonresident(std::ostream& out, StandardStream stream, bool outisconsole)
+{
+    if (outisconsole) {
+        // Wide characters show the sign whatever the console's code page,
+        // which is left unchanged for the programs that run after this one.
+        static const wchar_t message[] = L" non-resident applicom\u00AE communication software ";
+        out.flush();
+        DWORD written = 0;
+        if (WriteConsoleW(standardhandle(stream), message,
+                          static_cast<DWORD>(sizeof message / sizeof message[0] - 1), &written,
+                          nullptr) != 0) {
+            return;
+        }
+    }
+    out << " non-resident applicom\xAE communication software ";
+    out.flush();
+}
+
+void writetextline(std::ostream& out, StandardStream stream, bool outisconsole,
+                   const std::string& text)
+{
+    const std::wstring wide = widen(text);
+    if (outisconsole) {
+        const std::wstring line = wide + L"\r\n";
+        out.flush();
+        DWORD written = 0;
+        if (WriteConsoleW(standardhandle(stream), line.data(), static_cast<DWORD>(line.size()),
+                          &written, nullptr) != 0) {
+            return;
+        }
+    }
+    out << inansi(wide) << "\n";
+    out.flush();
+}
+
+size_t writestandardoutput(const char* bytes, size_t length)
+{
+    size_t written = 0;
+    while (written < length) {
+        // The C runtime's write keeps standard output's text mode: a line end is CR LF.
+        const size_t part = std::min<size_t>(length - written, INT_MAX);
+        const int count = _write(1, bytes + written, static_cast<unsigned>(part));
+        if (count <= 0) {
+            break;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return written;
+}

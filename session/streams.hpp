@@ -1,0 +1,10 @@
+// The streams a command talks through.
+#pragma once
+
+#include <ostream>
+
+struct CommandStreams {
+    std::ostream& out;
+    std::ostream& err;
+    bool errisconsole;
+};

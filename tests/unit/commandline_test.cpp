@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commandline/commandline.hpp"
+#include "commandline/usage.hpp"
+#include "commands/dispatch.hpp"
+
+namespace {
+
+std::string joined(const std::vector<int8_t>& inputs)
+{
+    std::string text;
+    for (const int8_t input : inputs) {
+        text += (text.empty() ? "" : ",") + std::to_string(input);
+    }
+    return text;
+}
+
+// A command as one line of text, so that a table row can say all it holds.
+std::string described(const Command& command)
+{
+    if (const auto* bad = std::get_if<BadCommandLine>(&command)) {
+        return "bad: " + bad->problem;
+    }
+    if (const auto* help = std::get_if<HelpRequest>(&command)) {
+        return "help " + help->command;
+    }
+    if (std::holds_alternative<VersionRequest>(command)) {
+        return "version";
+    }
+    if (const auto* read = std::get_if<ReadOptions>(&command)) {
+        return read->onebyte ? "read " + std::to_string(read->address) : "read both";
+    }
+    if (const auto* write = std::get_if<WriteOptions>(&command)) {
+        return "write " + std::to_string(write->bitcount) + " " + std::to_string(write->firstbit) +
+               " " + std::to_string(write->bytes[0]) + " " + std::to_string(write->bytes[1]);
+    }
+    if (const auto* watch = std::get_if<WatchOptions>(&command)) {
+        return "watch interval " + std::to_string(watch->intervalms) + " reads " +
+               std::to_string(watch->reads) + (watch->lines ? " lines" : "") + " log '" +
+               watch->logfile + "'";
+    }
+    const auto& check = std::get<CheckOptions>(command);
+    return "check inputs " + joined(check.inputs) + " interval " +
+           std::to_string(check.intervalms) + " timeout " + std::to_string(check.timeoutseconds) +
+           " report '" + check.reportpath + "'";
+}
+
+struct GoodLine {
+    std::vector<std::string> arguments;
+    const char* command;
+};
+
+const char allinputs[] = "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15";
+
+class GoodCommandLine : public testing::TestWithParam<GoodLine> {};
+
+TEST_P(GoodCommandLine, IsReadAsWritten)
+{
+    EXPECT_EQ(described(parsecommand(GetParam().arguments)), GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GoodCommandLine,
+    testing::Values(
+        GoodLine{{"read"}, "read both"}, GoodLine{{"read", "-2147483648"}, "read -2147483648"},
+        GoodLine{{"read", "+7"}, "read 7"},
+        GoodLine{{"write", "3", "2", "5", "-1"}, "write 3 2 5 -1"},
+        GoodLine{{"write", "16", "0", "255", "-128"}, "write 16 0 -1 -128"},
+        GoodLine{{"write", "65539", "0", "200", "0"}, "write 65539 0 -56 0"},
+        GoodLine{{"watch"}, "watch interval 100 reads 0 log ''"},
+        GoodLine{{"watch", "--count", "2147483647", "--interval", "0"},
+                 "watch interval 0 reads 2147483647 log ''"},
+        GoodLine{{"watch", "--interval", "3600000"}, "watch interval 3600000 reads 0 log ''"},
+        GoodLine{{"watch", "--lines"}, "watch interval 100 reads 0 lines log ''"},
+        GoodLine{{"watch", "--log", "events.csv"}, "watch interval 100 reads 0 log 'events.csv'"},
+        GoodLine{{"watch", "--log", "a b.csv", "--count", "5", "--lines", "--interval", "0"},
+                 "watch interval 0 reads 5 lines log 'a b.csv'"},
+        // A file name is taken as it is, even one that looks like an option.
+        GoodLine{{"watch", "--log", "--lines"}, "watch interval 100 reads 0 log '--lines'"},
+        GoodLine{{"watch", "--log", "--help"}, "watch interval 100 reads 0 log '--help'"},
+        GoodLine{{"check"},
+                 "check inputs 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15 interval 10 "
+                 "timeout 0 report ''"},
+        GoodLine{{"check", "--inputs", "0-7,12,15", "--interval", "0", "--timeout", "30",
+                  "--report", "loopcheck.csv"},
+                 "check inputs 0,1,2,3,4,5,6,7,12,15 interval 0 timeout 30 report 'loopcheck.csv'"},
+        GoodLine{{"check", "--report", "-", "--timeout", "86400", "--inputs", "15-12,03,7-7"},
+                 "check inputs 15,14,13,12,3,7 interval 10 timeout 86400 report '-'"},
+        GoodLine{{"check", "--interval", "3600000", "--inputs", "9"},
+                 "check inputs 9 interval 3600000 timeout 0 report ''"},
+        GoodLine{{"--help"}, "help "}, GoodLine{{"-h"}, "help "},
+        GoodLine{{"--version"}, "version"},
+        // Each command's own help, wherever it is asked for among its options.
+        GoodLine{{"read", "--help"}, "help read"}, GoodLine{{"write", "-h"}, "help write"},
+        GoodLine{{"write", "1", "--help"}, "help write"}, GoodLine{{"watch", "-h"}, "help watch"},
+        GoodLine{{"check", "--inputs", "3", "--help"}, "help check"}));
+
+class BadCommandLine : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BadCommandLine, IsRefusedWithAReason)
+{
+    const Command command = parsecommand(GetParam());
+    const std::string text = described(command);
+    ASSERT_EQ(text.rfind("bad: ", 0), 0U) << text;
+    EXPECT_GT(text.size(), 5U);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_TRUE(needsnobus(command));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadCommandLine,
+    testing::Values(
+        std::vector<std::string>{"reed"}, std::vector<std::string>{"--verbose"},
+        std::vector<std::string>{""}, std::vector<std::string>{"read", "1", "2"},
+        std::vector<std::string>{"read", "2147483648"}, std::vector<std::string>{"read", "0x1"},
+        std::vector<std::string>{"read", ""}, std::vector<std::string>{"read", "-"},
+        std::vector<std::string>{"read", "1 "},
+        std::vector<std::string>{"read", "99999999999999999999999"},
+        std::vector<std::string>{"write", "3", "2", "5"},
+        std::vector<std::string>{"write", "3", "2", "5", "-1", "0"},
+        std::vector<std::string>{"write", "3", "2", "256", "0"},
+        std::vector<std::string>{"write", "3", "2", "0", "-129"},
+        std::vector<std::string>{"write", "3", "2.5", "0", "0"},
+        std::vector<std::string>{"watch", "--interval"},
+        std::vector<std::string>{"watch", "--interval", "-1"},
+        std::vector<std::string>{"watch", "--interval", "3600001"},
+        std::vector<std::string>{"watch", "--count", "0"},
+        std::vector<std::string>{"watch", "--count", "1", "--count", "2"},
+        std::vector<std::string>{"watch", "--interval=5"}, std::vector<std::string>{"watch", "5"},
+        std::vector<std::string>{"watch", "--log"}, std::vector<std::string>{"watch", "--log", ""},
+        std::vector<std::string>{"watch", "--log", "a", "--log", "b"},
+        std::vector<std::string>{"watch", "--lines", "--lines"},
+        std::vector<std::string>{"watch", "--lines=yes"},
+        std::vector<std::string>{"--version", "x"}, std::vector<std::string>{"check", "5"},
+        std::vector<std::string>{"check", "--every", "5"},
+        std::vector<std::string>{"check", "--inputs"},
+        std::vector<std::string>{"check", "--inputs", "1", "--inputs", "2"},
+        std::vector<std::string>{"check", "--inputs", ""},
+        std::vector<std::string>{"check", "--inputs", "0,,1"},
+        std::vector<std::string>{"check", "--inputs", "0,"},
+        std::vector<std::string>{"check", "--inputs", ",0"},
+        std::vector<std::string>{"check", "--inputs", "1-"},
+        std::vector<std::string>{"check", "--inputs", "-1"},
+        std::vector<std::string>{"check", "--inputs", "1--2"},
+        std::vector<std::string>{"check", "--inputs", "1-2-3"},
+        std::vector<std::string>{"check", "--inputs", "+1"},
+        std::vector<std::string>{"check", "--inputs", " 1"},
+        std::vector<std::string>{"check", "--inputs", "0x1"},
+        std::vector<std::string>{"check", "--inputs", "a"},
+        std::vector<std::string>{"check", "--inputs", "16"},
+        std::vector<std::string>{"check", "--inputs", "0-16"},
+        std::vector<std::string>{"check", "--inputs", "16-15"},
+        std::vector<std::string>{"check", "--inputs", "99999999999999999999"},
+        std::vector<std::string>{"check", "--inputs", "0,0"},
+        std::vector<std::string>{"check", "--inputs", "0-3,2"},
+        std::vector<std::string>{"check", "--inputs", "3-0,0"},
+        std::vector<std::string>{"check", "--inputs", "15,0-15"},
+        std::vector<std::string>{"check", "--interval", "-1"},
+        std::vector<std::string>{"check", "--interval", "3600001"},
+        std::vector<std::string>{"check", "--timeout", "0"},
+        std::vector<std::string>{"check", "--timeout", "86401"},
+        std::vector<std::string>{"check", "--timeout", "1.5"},
+        std::vector<std::string>{"check", "--report", ""},
+        std::vector<std::string>{"check", "--report", "a.csv", "--report", "b.csv"}));
+
+TEST(CommandLine, AnInputListNamesItsFault)
+{
+    EXPECT_EQ(described(parsecommand({"check", "--inputs", "0-3,2"})),
+              "bad: ingresso ripetuto in --inputs: 2");
+    EXPECT_EQ(described(parsecommand({"check", "--inputs", "3,0-16"})),
+              "bad: ingresso fuori da 0-15 in --inputs: '0-16'");
+    EXPECT_EQ(described(parsecommand({"check", "--inputs", "1,,2"})),
+              "bad: lista di ingressi non valida per --inputs: '1,,2' (numeri da 0 a 15 e "
+              "intervalli, come 0-7,12,15)");
+    EXPECT_FALSE(needsnobus(parsecommand({"check"})));
+}
+
+TEST(CommandLine, ARefusedWriteOpensNoBus)
+{
+    EXPECT_TRUE(needsnobus(parsecommand({"write", "17", "0", "0", "0"})));
+    EXPECT_TRUE(needsnobus(parsecommand({"write", "8", "10", "0", "0"})));
+    EXPECT_TRUE(needsnobus(parsecommand({"write", "65539", "0", "0", "0"})));
+    EXPECT_FALSE(needsnobus(parsecommand({"write", "16", "0", "0", "0"})));
+    EXPECT_FALSE(needsnobus(parsecommand({"read", "5"})));
+    EXPECT_TRUE(needsnobus(parsecommand({"watch", "--help"})));
+}
+
+// The usage line and the helps are made from the options that the parser
+// takes: every option of a command's help is taken, and no other.
+TEST(CommandLine, EachHelpNamesTheOptionsTaken)
+{
+    EXPECT_EQ(usageline(),
+              "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch [--interval MS] "
+              "[--count N] [--lines] [--log FILE] | check [--inputs LIST] [--interval MS] "
+              "[--timeout S] [--report FILE] | --help | --version]\n");
+    EXPECT_NE(commandhelp("check").find("  --timeout S     secondi di attesa per ogni ingresso "
+                                        "(senza: fino a Invio)\n                  intero da 1 a "
+                                        "86400\n"),
+              std::string::npos)
+        << commandhelp("check");
+    EXPECT_EQ(commandhelp("read").rfind("uso: rioconsole read\nuso: rioconsole read BYTE\n", 0), 0U)
+        << commandhelp("read");
+    EXPECT_EQ(commandhelp("reed"), "");
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "watch/watchsink.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "inputs/times.hpp"
+#include "platform/terminal.hpp"
+
+namespace {
+
+// The panel is drawn at most about ten times a second.
+constexpr std::chrono::milliseconds drawgap(90);
+
+bool nocolorasked()
+{
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
+void drawboard(WatchSink& sink, std::chrono::steady_clock::time_point now)
+{
+    (void)writevt(*sink.out, drawpanel(sink.board, sink.drawn, sink.nocolor));
+    sink.drawn = true;
+    sink.pending = false;
+    sink.lastdraw = now;
+}
+
+void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::time_point moment)
+{
+    const uint8_t bytes[2] = {static_cast<uint8_t>(reply.bytes[0]),
+                              static_cast<uint8_t>(reply.bytes[1])};
+    countread(sink.board, reply.status, bytes, timeofday(moment));
+    sink.pending = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!sink.drawn || now - sink.lastdraw >= drawgap) {
+        drawboard(sink, now);
+    }
+}
+
+} // namespace
+
+WatchSink startwatch(std::ostream& out, EventLog& log, bool lines)
+{
+    WatchSink sink;
+    sink.out = &out;
+    sink.log = &log;
+    // The panel and the line below it, where the cursor waits.
+    sink.panel = !lines && startvtoutput(panelcolumns, panelrows + 1, panelclosing());
+    sink.nocolor = nocolorasked();
+    return sink;
+}
+
+bool reportread(WatchSink& sink, const Reply& reply)
+{
+    const auto moment = std::chrono::system_clock::now();
+    const uint8_t bytes[2] = {static_cast<uint8_t>(reply.bytes[0]),
+                              static_cast<uint8_t>(reply.bytes[1])};
+    WatchEvent event;
+    const bool shown = nextevent(sink.state, reply.status, bytes, event);
+    if (sink.panel) {
+        drawread(sink, reply, moment);
+    } else if (shown) {
+        *sink.out << timeofday(moment) << " " << watchline(event) << "\n";
+        sink.out->flush();
+    }
+    if (shown && sink.log->file != nullptr &&
+        !appendevent(*sink.log, eventlogline(isotime(moment), event))) {
+        sink.logfailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool endwatch(WatchSink& sink)
+{
+    if (sink.panel) {
+        if (sink.pending) {
+            drawboard(sink, std::chrono::steady_clock::now());
+        }
+        endvtoutput(*sink.out);
+    }
+    const bool closed = closeeventlog(*sink.log);
+    return closed && !sink.logfailed;
+}

@@ -1,0 +1,37 @@
+// Where watch reports its reads: the lines, or the panel on a console, and
+// the event log beside either.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+
+#include "requests/busrequests.hpp"
+#include "watch/eventlog.hpp"
+#include "watch/panel.hpp"
+#include "watch/watchevents.hpp"
+
+struct WatchSink {
+    std::ostream* out = nullptr;
+    EventLog* log = nullptr;
+    bool panel = false;
+    bool nocolor = false;
+    bool logfailed = false;
+    WatchState state;
+    PanelState board;
+    // A panel is on the screen; the board has a read that it does not show yet.
+    bool drawn = false;
+    bool pending = false;
+    std::chrono::steady_clock::time_point lastdraw;
+};
+
+// Reports on out, the panel when out is a console and lines is false, the
+// lines otherwise; and on log when it is open.
+WatchSink startwatch(std::ostream& out, EventLog& log, bool lines);
+
+// Reports a read; false when the log could not be written.
+bool reportread(WatchSink& sink, const Reply& reply);
+
+// Draws the panel's last state and leaves the console as it was found, then
+// closes the log; false when the log could not be written.
+bool endwatch(WatchSink& sink);
