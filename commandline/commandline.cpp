@@ -1,6 +1,7 @@
 #include "commandline/commandline.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "commandline/optionrules.hpp"
 #include "inputs/inputbits.hpp"
@@ -72,7 +73,7 @@ bool takeinputrange(const std::string& element, const std::string& list,
 }
 
 // "0-7,12,15": inputs and ranges of inputs, in the order to be checked.
-bool takeinputlist(const OptionSpec&, const std::string& list, CheckOptions& options,
+bool takeinputlist(const OptionSpec& /*spec*/, const std::string& list, CheckOptions& options,
                    std::string& problem)
 {
     options.inputs.clear();
@@ -89,7 +90,7 @@ bool takeinputlist(const OptionSpec&, const std::string& list, CheckOptions& opt
     }
 }
 
-const std::vector<OptionRule<WatchOptions>> watchrules = {
+constexpr OptionRule<WatchOptions> watchrules[] = {
     {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takeinteger(spec, value, options.intervalms, problem); }},
@@ -97,7 +98,8 @@ const std::vector<OptionRule<WatchOptions>> watchrules = {
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takeinteger(spec, value, options.reads, problem); }},
     {{"--lines", nullptr, "righe anche su una console, al posto del pannello", 0, 0},
-     [](const OptionSpec&, const std::string&, WatchOptions& options, std::string&) {
+     [](const OptionSpec& /*spec*/, const std::string& /*value*/, WatchOptions& options,
+        std::string& /*problem*/) {
          options.lines = true;
          return true;
      }},
@@ -106,7 +108,7 @@ const std::vector<OptionRule<WatchOptions>> watchrules = {
         std::string& problem) { return takefile(spec, value, options.logfile, problem); }},
 };
 
-const std::vector<OptionRule<CheckOptions>> checkrules = {
+constexpr OptionRule<CheckOptions> checkrules[] = {
     {{"--inputs", "LIST", "gli ingressi da verificare, in ordine (0-15)", 0, 0}, takeinputlist},
     {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval},
      [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
@@ -121,19 +123,18 @@ const std::vector<OptionRule<CheckOptions>> checkrules = {
         std::string& problem) { return takefile(spec, value, options.reportpath, problem); }},
 };
 
-template <typename Options>
-std::vector<OptionSpec> specsof(const std::vector<OptionRule<Options>>& rules)
+template <typename Options, size_t count>
+std::vector<OptionSpec> specsof(const OptionRule<Options> (&rules)[count])
 {
-    std::vector<OptionSpec> specs;
-    for (const OptionRule<Options>& rule : rules) {
-        specs.push_back(rule.spec);
-    }
+    std::vector<OptionSpec> specs(count);
+    std::transform(std::begin(rules), std::end(rules), specs.begin(),
+                   [](const OptionRule<Options>& rule) { return rule.spec; });
     return specs;
 }
 
-template <typename Options>
+template <typename Options, size_t count>
 Command parsewithrules(const std::vector<std::string>& arguments, const char* name,
-                       const std::vector<OptionRule<Options>>& rules, Options options)
+                       const OptionRule<Options> (&rules)[count], Options options)
 {
     std::string problem;
     bool helpasked = false;

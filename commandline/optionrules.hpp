@@ -2,7 +2,9 @@
 // which the parser follows and the help texts are made from.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,10 @@ inline bool ishelpoption(const std::string& argument)
 // Reads the options from arguments[first] on, by rules: each at most once,
 // a value after each option that has one. False, with the problem, at the
 // first one that is wrong; helpasked is set, and nothing more read, at --help.
-template <typename Options>
+template <typename Options, size_t count>
 bool parseoptions(const std::vector<std::string>& arguments, size_t first, const char* command,
-                  const std::vector<OptionRule<Options>>& rules, Options& options,
-                  std::string& problem, bool& helpasked)
+                  const OptionRule<Options> (&rules)[count], Options& options, std::string& problem,
+                  bool& helpasked)
 {
     std::vector<const OptionRule<Options>*> given;
     for (size_t index = first; index < arguments.size(); ++index) {
@@ -54,21 +56,17 @@ bool parseoptions(const std::vector<std::string>& arguments, size_t first, const
             helpasked = true;
             return true;
         }
-        const OptionRule<Options>* rule = nullptr;
-        for (const OptionRule<Options>& candidate : rules) {
-            if (name == candidate.spec.name) {
-                rule = &candidate;
-            }
-        }
-        if (rule == nullptr) {
+        const auto* found = std::find_if(
+            std::begin(rules), std::end(rules),
+            [&name](const OptionRule<Options>& candidate) { return name == candidate.spec.name; });
+        if (found == std::end(rules)) {
             problem = std::string("opzione sconosciuta per ") + command + ": '" + name + "'";
             return false;
         }
-        for (const OptionRule<Options>* seen : given) {
-            if (seen == rule) {
-                problem = "opzione ripetuta: '" + name + "'";
-                return false;
-            }
+        const OptionRule<Options>* rule = found;
+        if (std::find(given.begin(), given.end(), rule) != given.end()) {
+            problem = "opzione ripetuta: '" + name + "'";
+            return false;
         }
         given.push_back(rule);
         std::string value;

@@ -12,7 +12,8 @@ namespace {
 struct CommandForm {
     const char* command;
     const char* arguments;
-    std::vector<const char*> description;
+    // Ended by a null.
+    const char* description[8];
 };
 
 // The values that a command takes by position, with their ranges.
@@ -21,7 +22,9 @@ struct PositionalHelp {
     const char* line;
 };
 
-const std::vector<CommandForm> forms = {
+const CommandForm menuform = {"", "", {"il menu"}};
+
+const CommandForm forms[] = {
     {"read", "", {"legge i due byte di ingresso, dal byte 0"}},
     {"read", "BYTE", {"legge un byte all'indirizzo BYTE"}},
     {"write", "COUNT FIRST B0 B1", {"scrive COUNT bit dal bit FIRST, valori", "B0 e B1"}},
@@ -37,7 +40,14 @@ const std::vector<CommandForm> forms = {
       "ripete il precedente, q termina; FILE:", "il rapporto CSV"}},
 };
 
-const std::vector<PositionalHelp> positionals = {
+// What the program itself takes beside its commands.
+const CommandForm ownforms[] = {
+    {"COMANDO", "--help", {"l'uso e le opzioni di un comando"}},
+    {"--help", "| -h", {"questo testo"}},
+    {"--version", "", {"la versione"}},
+};
+
+const PositionalHelp positionals[] = {
     {"read", "BYTE    l'indirizzo del byte, intero da -2147483648 a 2147483647"},
     {"write", "COUNT   quanti bit, intero da -2147483648 a 2147483647"},
     {"write", "FIRST   il primo bit, intero da -2147483648 a 2147483647"},
@@ -58,15 +68,15 @@ constexpr size_t optioncolumn = 18;
 // "[--interval MS] [--count N] [--lines]"
 std::string optionsynopsis(const std::string& command)
 {
-    std::string synopsis;
+    std::string options;
     for (const OptionSpec& spec : optionsof(command)) {
-        synopsis += std::string(synopsis.empty() ? "" : " ") + "[" + spec.name;
+        options += std::string(options.empty() ? "" : " ") + "[" + spec.name;
         if (spec.value != nullptr) {
-            synopsis += std::string(" ") + spec.value;
+            options += std::string(" ") + spec.value;
         }
-        synopsis += "]";
+        options += "]";
     }
-    return synopsis;
+    return options;
 }
 
 std::string synopsis(const CommandForm& form)
@@ -77,11 +87,11 @@ std::string synopsis(const CommandForm& form)
 }
 
 // A line of the help: what is called, then its description in the column.
-std::string helpentry(const std::string& call, const std::vector<const char*>& description)
+std::string helpentry(const std::string& call, const char* const* description)
 {
     std::string text = "  rioconsole " + call;
     const std::string indent(descriptioncolumn, ' ');
-    for (size_t index = 0; index < description.size(); ++index) {
+    for (size_t index = 0; description[index] != nullptr; ++index) {
         if (index == 0 && text.size() < descriptioncolumn) {
             text += std::string(descriptioncolumn - text.size(), ' ');
         } else {
@@ -122,13 +132,13 @@ std::string helptext()
 {
     std::string text =
         "rioconsole: console del modulo SAIA RIO 16I DP (16 ingressi), equipment 20\n\n";
-    text += helpentry("", {"il menu"});
+    text += helpentry(synopsis(menuform), menuform.description);
     for (const CommandForm& form : forms) {
         text += helpentry(synopsis(form), form.description);
     }
-    text += helpentry("COMANDO --help", {"l'uso e le opzioni di un comando"});
-    text += helpentry("--help | -h", {"questo testo"});
-    text += helpentry("--version", {"la versione"});
+    for (const CommandForm& form : ownforms) {
+        text += helpentry(synopsis(form), form.description);
+    }
     return text + "\n" + statuses;
 }
 
@@ -146,8 +156,8 @@ std::string commandhelp(const std::string& command)
     text += "\n";
     for (const CommandForm& form : forms) {
         if (form.command == command) {
-            for (const char* line : form.description) {
-                text += std::string("  ") + line + "\n";
+            for (const char* const* line = form.description; *line != nullptr; ++line) {
+                text += std::string("  ") + *line + "\n";
             }
         }
     }

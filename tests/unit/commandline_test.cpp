@@ -53,8 +53,6 @@ struct GoodLine {
     const char* command;
 };
 
-const char allinputs[] = "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15";
-
 class GoodCommandLine : public testing::TestWithParam<GoodLine> {};
 
 TEST_P(GoodCommandLine, IsReadAsWritten)
