@@ -7,9 +7,11 @@
 #include "commandline/commandline.hpp"
 #include "commands/dispatch.hpp"
 #include "menu/menu.hpp"
+#include "platform/arguments.hpp"
 #include "platform/binding.hpp"
 #include "platform/interruption.hpp"
 #include "platform/textoutput.hpp"
+#include "session/ending.hpp"
 #include "session/standardoutput.hpp"
 
 namespace {
@@ -32,7 +34,7 @@ int runsession(const std::vector<std::string>& arguments, const Command& command
                         isconsole(StandardStream::error)};
         return runconsole(console);
     }
-    CommandStreams streams{std::cout, std::cerr, isconsole(StandardStream::error)};
+    CommandStreams streams{commandoutput(), std::cerr, isconsole(StandardStream::error)};
     return runcommand(command, streams, library, report);
 }
 
@@ -40,19 +42,23 @@ int runsession(const std::vector<std::string>& arguments, const Command& command
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // First of all: from here on a write into a closed pipe fails instead of
+    // ending the program, and a signal ends the session in order.
+    watchforinterruption();
+    const std::vector<std::string> arguments = programarguments(argc, argv);
     Command command;
     if (!arguments.empty()) {
         command = parsecommand(arguments);
-        CommandStreams streams{std::cout, std::cerr, isconsole(StandardStream::error)};
-        if (needsnobus(command)) {
-            return answerwithoutbus(command, streams);
-        }
     }
-
-    watchforinterruption();
-    const int status = runsession(arguments, command);
-    std::cout.flush();
+    int status = 0;
+    if (!arguments.empty() && needsnobus(command)) {
+        CommandStreams streams{commandoutput(), std::cerr, isconsole(StandardStream::error)};
+        status = answerwithoutbus(command, streams);
+    } else {
+        status = runsession(arguments, command);
+    }
+    commandoutput().flush();
+    reportending(std::cerr, status);
     // An interruption at any moment, the start-up included, decides the end.
     return leavesession(status);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <istream>
 #include <string>
 
 #include "check/checkreport.hpp"
@@ -10,7 +9,6 @@
 #include "inputs/schedule.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
-#include "platform/wholefile.hpp"
 #include "requests/busrequests.hpp"
 #include "session/ending.hpp"
 
@@ -18,84 +16,149 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
+const char reportlead[] = "rioconsole: impossibile scrivere il rapporto ";
+const char existslead[] = "rioconsole: il rapporto ";
+const char existstail[] = " esiste gia': --force per sostituirlo";
+const char writtenlead[] = "rapporto scritto: ";
+const char pausednote[] = "rioconsole: la fine dell'input non termina la verifica: q per terminare";
+const char untimednote[] = "rioconsole: input terminato e nessun --timeout: un ingresso che non "
+                           "risponde tiene la verifica fino a Ctrl-C";
+
 struct CheckRun {
+    const CheckOptions& options;
+    CommandStreams& streams;
+    WholeFile& report;
     CheckState state;
-    std::istream& keys;
-    // False once the operator's input has ended: the check goes on without keys.
+    // What has come of a line that has not ended yet.
+    std::string keys;
+    // False once the operator's input has ended for good.
     bool keysopen = true;
-    // When the input asked for times out; none without --timeout.
-    bool timed = false;
-    clock::time_point timeout;
+    // False once the report could not be written: the check goes on.
+    bool reporting = true;
+    // The moments of the check: milliseconds since the epoch when it
+    // started, then counted on the steady clock, so that they never go back.
+    clock::time_point started;
+    int64_t startedms = 0;
 };
 
-void writeoutput(const CheckOutput& output, const CheckOptions& options, CommandStreams& streams,
-                 CheckRun& run)
-{
-    for (const std::string& line : output.lines) {
-        streams.out << line << "\n";
-    }
-    streams.out.flush();
-    for (const std::string& note : output.notes) {
-        streams.err << note << "\n";
-    }
-    if (output.asking && options.timeoutseconds > 0) {
-        run.timed = true;
-        run.timeout = clock::now() + std::chrono::seconds(options.timeoutseconds);
-    } else if (output.asking) {
-        run.timed = false;
-    }
-}
-
-int64_t millisecondsnow()
+int64_t momentnow(const CheckRun& run)
 {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
-    return duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return run.startedms + duration_cast<milliseconds>(clock::now() - run.started).count();
 }
 
-// Takes the operator's keys until the next read is due; false when the
-// session was interrupted.
-bool takekeys(const CheckOptions& options, CommandStreams& streams, CheckRun& run,
-              clock::time_point nextread)
+clock::time_point timeof(const CheckRun& run, int64_t moment)
+{
+    return run.started + std::chrono::milliseconds(moment - run.startedms);
+}
+
+std::string reportreason(const std::string& path, const std::string& reason)
+{
+    return reportlead + path + (reason.empty() ? "" : ": " + reason);
+}
+
+// The report as it stands: the inputs not judged yet are non provato.
+void writereport(CheckRun& run)
+{
+    if (run.options.reportpath.empty() || !run.reporting) {
+        return;
+    }
+    std::vector<InputResult> results = run.state.results;
+    for (InputResult& result : results) {
+        if (result.verdict == Verdict::pending) {
+            result = InputResult{result.input, Verdict::nonprovato, "", 0, false, 0, 0};
+        }
+    }
+    std::string reason;
+    if (!rewritewholefile(run.report, checkreport(results, reporttimes(results)), reason)) {
+        run.streams.err << reportreason(run.options.reportpath, reason) << "\n";
+        run.reporting = false;
+    }
+}
+
+void writeoutput(CheckRun& run, const CheckOutput& output)
+{
+    for (const std::string& line : output.lines) {
+        run.streams.out << line << "\n";
+    }
+    run.streams.out.flush();
+    for (const std::string& note : output.notes) {
+        run.streams.err << note << "\n";
+    }
+    if (output.resultschanged && !checkover(run.state)) {
+        writereport(run);
+    }
+}
+
+// Each line that has ended goes to the check; at the end of a pipe or a
+// file, so does the last one.
+void takelines(CheckRun& run, bool ended)
+{
+    for (size_t end = run.keys.find('\n'); end != std::string::npos; end = run.keys.find('\n')) {
+        const std::string line = run.keys.substr(0, end);
+        run.keys.erase(0, end + 1);
+        writeoutput(run, checkkey(run.state, line, momentnow(run)));
+    }
+    if (ended && !run.keys.empty()) {
+        const std::string line = run.keys;
+        run.keys.clear();
+        writeoutput(run, checkkey(run.state, line, momentnow(run)));
+    }
+}
+
+void takekeys(CheckRun& run)
+{
+    const KeysTaken taken = takeoperatorkeys(run.keys);
+    takelines(run, taken == KeysTaken::ended);
+    if (taken == KeysTaken::paused) {
+        run.streams.err << pausednote << "\n";
+    } else if (taken == KeysTaken::ended) {
+        run.keysopen = false;
+        if (run.options.timeoutseconds == 0 && !checkover(run.state)) {
+            run.streams.err << untimednote << "\n";
+        }
+    }
+}
+
+// Takes the keys and tells the check the time until the next read is due;
+// false when the session was interrupted.
+bool waitfornextread(CheckRun& run, clock::time_point nextread)
 {
     while (!checkover(run.state)) {
-        const clock::time_point until =
-            run.timed && run.timeout < nextread ? run.timeout : nextread;
-        if (run.timed && clock::now() >= run.timeout) {
-            run.timed = false;
-            writeoutput(checktimeout(run.state), options, streams, run);
-            continue;
+        const int64_t deadline = checkdeadline(run.state);
+        const bool timed = deadline != nodeadline && timeof(run, deadline) < nextread;
+        const clock::time_point until = timed ? timeof(run, deadline) : nextread;
+        if (clock::now() >= until) {
+            if (timed) {
+                writeoutput(run, checktime(run.state, momentnow(run)));
+                continue;
+            }
+            return true;
         }
         if (!run.keysopen) {
-            return waituntil(until) || !sessioninterrupted();
-        }
-        if (!waitforinput(until)) {
-            if (sessioninterrupted()) {
+            if (!waituntil(until)) {
                 return false;
             }
-            if (clock::now() >= nextread) {
-                return true;
-            }
             continue;
         }
-        std::string line;
-        if (!std::getline(run.keys, line)) {
-            run.keysopen = false;
-            continue;
+        if (waitforinput(until)) {
+            takekeys(run);
+        } else if (sessioninterrupted()) {
+            return false;
         }
-        writeoutput(checkkey(run.state, line), options, streams, run);
     }
     return true;
 }
 
-// Reads the bus every interval until the check is over, it is interrupted
+// Reads the bus on its schedule until the check is over, it is interrupted
 // or standard output fails.
-void followcheck(const CheckOptions& options, CommandStreams& streams, CheckRun& run)
+void followcheck(CheckRun& run)
 {
-    const clock::duration interval = std::chrono::milliseconds(options.intervalms);
+    const clock::duration interval = std::chrono::milliseconds(run.options.intervalms);
     const clock::time_point start = clock::now();
     int64_t slot = 0;
-    while (!checkover(run.state) && streams.out) {
+    while (!checkover(run.state) && run.streams.out) {
         const Reply reply = readbothbytes();
         if (reply.outcome != Outcome::done) {
             return;
@@ -104,14 +167,17 @@ void followcheck(const CheckOptions& options, CommandStreams& streams, CheckRun&
         read.status = reply.status;
         read.bytes[0] = static_cast<uint8_t>(reply.bytes[0]);
         read.bytes[1] = static_cast<uint8_t>(reply.bytes[1]);
-        read.moment = millisecondsnow();
-        writeoutput(checkread(run.state, read), options, streams, run);
+        read.moment = momentnow(run);
+        writeoutput(run, checkread(run.state, read));
         clock::time_point nextread = clock::now();
         if (interval > clock::duration::zero()) {
             slot = nextslot(0, interval.count(), slot, (nextread - start).count());
             nextread = start + slot * interval;
+        } else if (run.keysopen) {
+            // Without an interval the keys are still looked at between reads.
+            takekeys(run);
         }
-        if (!takekeys(options, streams, run, nextread)) {
+        if (!waitfornextread(run, nextread)) {
             return;
         }
     }
@@ -119,24 +185,60 @@ void followcheck(const CheckOptions& options, CommandStreams& streams, CheckRun&
 
 } // namespace
 
-int runcheck(const CheckOptions& options, CommandStreams& streams)
+bool preparecheck(const CheckOptions& options, CommandStreams& streams, WholeFile& report)
 {
-    CheckRun run{startcheck(options.inputs), operatorinput(), true, false, clock::time_point{}};
-    followcheck(options, streams, run);
+    if (options.reportpath.empty()) {
+        return true;
+    }
+    std::string reason;
+    if (preparewholefile(options.reportpath, options.force, report, reason)) {
+        return true;
+    }
+    if (report.existed && !options.force) {
+        streams.err << existslead << options.reportpath << existstail << "\n";
+    } else {
+        streams.err << reportreason(options.reportpath, reason) << "\n";
+    }
+    return false;
+}
+
+int runcheck(const CheckOptions& options, CommandStreams& streams, WholeFile& report)
+{
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const clock::time_point started = clock::now();
+    const int64_t startedms =
+        duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    CheckRun run{options,
+                 streams,
+                 report,
+                 startcheck(options.inputs, int64_t{options.timeoutseconds} * 1000, startedms),
+                 std::string(),
+                 true,
+                 true,
+                 started,
+                 startedms};
+    writereport(run);
+    followcheck(run);
     // Nothing after this needs the bus: an interrupted check closes it before
     // it spends time on the summary and the report.
     streams.out.flush();
     closebus();
     if (!checkover(run.state)) {
-        writeoutput(endcheck(run.state), options, streams, run);
+        writeoutput(run, endcheck(run.state));
     }
     int status = checkpassed(run.state) ? exitsuccess : exitcheckfailed;
-    if (!options.reportpath.empty() &&
-        !writewholefile(options.reportpath,
-                        checkreport(run.state.results, reporttimes(run.state.results)))) {
-        streams.err << "rioconsole: impossibile scrivere il rapporto " << options.reportpath
-                    << "\n";
-        status = exitoutputfailed;
+    if (run.state.busgone) {
+        status = exitbusfailure;
+    }
+    if (!options.reportpath.empty()) {
+        writereport(run);
+        dropwholefile(report);
+        if (run.reporting) {
+            streams.out << writtenlead << run.report.path << "\n";
+        } else {
+            status = exitoutputfailed;
+        }
     }
     streams.out.flush();
     return endingstatus(streams.out, status);

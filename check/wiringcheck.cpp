@@ -15,8 +15,14 @@ const char keysline[] = "tasti: Invio passa all'ingresso successivo, r ripete il
 const char restlead[] = "stato di riposo: ";
 const char newrestlead[] = "nuovo stato di riposo: ";
 const char onatrestlead[] = "ingressi attivi a riposo: ";
+const char unsettledlead[] = "ingressi non fermi: ";
 const char nonelisted[] = "nessuno";
 const char asktail[] = "): azionare e rilasciare";
+const char backtail[] = ": tornato a riposo";
+const char answeringagain[] = "l'equipment numero 20 risponde di nuovo";
+const char nofirstreadlead[] = "verifica terminata: nessuna lettura riuscita del modulo in ";
+const char silencelead[] = "verifica terminata: il modulo non risponde da ";
+const char statuslead[] = "status ";
 const char summaryline[] = "riepilogo della verifica del cablaggio";
 const char countslead[] = "esiti: ";
 const char* const signlines[] = {"Eseguito da:", "Data:", "Firma:"};
@@ -24,6 +30,8 @@ const char keyshint[] = "rioconsole: tasti della verifica: Invio per l'ingresso 
                         "ripetere il precedente, q per terminare";
 const char norestnote[] = "rioconsole: nessun ingresso in attesa: manca ancora una lettura "
                           "riuscita del modulo";
+const char settlingnote[] = "rioconsole: nessun ingresso in attesa: gli ingressi non sono ancora "
+                            "fermi";
 
 const Verdict verdictorder[] = {
     Verdict::ok,       Verdict::invertito, Verdict::insieme,         Verdict::scambiato,
@@ -33,6 +41,29 @@ std::string restbits(uint16_t rest)
 {
     return bitsof(static_cast<uint8_t>(rest & 0xFFU)) + " " +
            bitsof(static_cast<uint8_t>(rest >> 8U));
+}
+
+// "10 s", or "1500 ms" for a time that is not whole seconds.
+std::string duration(int64_t milliseconds)
+{
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
+                                    : std::to_string(milliseconds) + " ms";
+}
+
+int64_t silencems(const CheckState& state)
+{
+    return std::max(silencefactor * state.timeoutms, silenceminms);
+}
+
+bool inturn(const CheckState& state)
+{
+    return state.phase == CheckPhase::waiting || state.phase == CheckPhase::following;
+}
+
+// Unchanged, at good reads, for the quiet time.
+bool settled(const CheckState& state)
+{
+    return state.stablereads >= quietreads && state.now - state.stablesince >= quietms;
 }
 
 std::string resultline(const InputResult& result)
@@ -45,16 +76,35 @@ std::string resultline(const InputResult& result)
     return line;
 }
 
+// The detail of an input whose turn ends now without a judgement: the
+// status of a bus that does not answer.
+std::string busdetail(const CheckState& state)
+{
+    return state.failure.failing ? statuslead + std::to_string(state.failure.status) : "";
+}
+
+void beginwait(CheckState& state)
+{
+    state.waitstart = state.now;
+    state.answered = 0;
+    state.moved = 0;
+    state.activation = Activation{};
+}
+
 void ask(CheckState& state, CheckOutput& output)
 {
     const int8_t input = state.results[state.current].input;
     output.lines.push_back("ingresso " + std::to_string(input) + " (byte " +
                            std::to_string(inputbyte(input)) + ", bit " +
                            std::to_string(inputbitinbyte(input)) + asktail);
-    output.asking = true;
-    state.activation = Activation{};
     state.phase = CheckPhase::waiting;
-    state.settling = false;
+    beginwait(state);
+}
+
+void settle(CheckState& state)
+{
+    state.phase = CheckPhase::settling;
+    beginwait(state);
 }
 
 void writesummary(const CheckState& state, CheckOutput& output)
@@ -81,61 +131,102 @@ void writesummary(const CheckState& state, CheckOutput& output)
 
 void finish(CheckState& state, CheckOutput& output)
 {
+    if (inturn(state) && state.current < state.results.size()) {
+        state.results[state.current].detail = busdetail(state);
+    }
     for (InputResult& result : state.results) {
         if (result.verdict == Verdict::pending) {
             result.verdict = Verdict::nonprovato;
         }
     }
     state.phase = CheckPhase::over;
+    output.resultschanged = true;
     writesummary(state, output);
 }
 
-void takerest(CheckState& state, uint16_t rest, CheckOutput& output)
+void next(CheckState& state, CheckOutput& output)
 {
-    state.rest = rest;
-    if (state.started) {
-        output.lines.push_back(newrestlead + restbits(rest));
+    if (state.current >= state.results.size()) {
+        finish(state, output);
     } else {
+        ask(state, output);
+    }
+}
+
+// The inputs back at the values they had before a verdict left them away:
+// a line each, and the rest state has them so again.
+void takeback(CheckState& state, uint16_t back, CheckOutput& output)
+{
+    for (int32_t input = 0; input < inputcount; ++input) {
+        if ((back & inputbit(input)) != 0) {
+            output.lines.push_back("ingresso " + std::to_string(input) + backtail);
+        }
+    }
+    state.rest = static_cast<uint16_t>((state.rest & ~back) | (state.heldformer & back));
+    state.held = static_cast<uint16_t>(state.held & ~back);
+}
+
+// The inputs as they are now become the rest state: the first one, or a new
+// one after a verdict that left inputs away; then the next input is asked
+// for. unsettled: the wait for them to settle timed out.
+void takerest(CheckState& state, bool unsettled, CheckOutput& output)
+{
+    const uint16_t now = state.value;
+    const std::string moved =
+        unsettled && state.moved != 0 ? unsettledlead + listinputs(state.moved, ", ") : "";
+    if (!state.started) {
         const uint16_t listed =
             std::accumulate(state.results.begin(), state.results.end(), uint16_t{0},
                             [](uint16_t mask, const InputResult& result) {
                                 return static_cast<uint16_t>(mask | inputbit(result.input));
                             });
-        const std::string onatrest = listinputs(rest & listed, ", ");
+        const std::string onatrest = listinputs(now & listed, ", ");
         output.lines.emplace_back(introline);
         output.lines.emplace_back(keysline);
-        output.lines.push_back(restlead + restbits(rest));
+        output.lines.push_back(restlead + restbits(now));
         output.lines.push_back(onatrestlead + (onatrest.empty() ? nonelisted : onatrest));
+        if (!moved.empty()) {
+            output.lines.push_back(moved);
+        }
+        state.rest = now;
         state.started = true;
-    }
-    if (state.results.empty()) {
-        finish(state, output);
     } else {
-        ask(state, output);
+        if (!moved.empty()) {
+            output.lines.push_back(moved);
+        }
+        takeback(state, static_cast<uint16_t>(state.held & ~(now ^ state.heldformer)), output);
+        const auto newaway = static_cast<uint16_t>((now ^ state.rest) & ~state.held);
+        state.heldformer =
+            static_cast<uint16_t>((state.heldformer & ~newaway) | (state.rest & newaway));
+        state.held = static_cast<uint16_t>(state.held | newaway);
+        if (now != state.rest) {
+            output.lines.push_back(newrestlead + restbits(now));
+        }
+        state.rest = now;
     }
+    next(state, output);
 }
 
-// Gives the input asked for its verdict, then goes on to the next one: at
-// once, or at the next good read when that is to be the new rest state.
-void judge(CheckState& state, Verdict verdict, const std::string& detail, bool newrest,
-           CheckOutput& output)
+// Gives the input asked for its verdict, then goes on: to the next input,
+// or first to a new rest state when inputs are still away.
+void judge(CheckState& state, Verdict verdict, const std::string& detail, CheckOutput& output)
 {
     InputResult& result = state.results[state.current];
     const Activation& activation = state.activation;
+    const bool measured = verdict != Verdict::nonprovato && activation.away != 0;
     result.verdict = verdict;
     result.detail = detail;
-    result.edges = activation.edges;
-    result.changed = activation.away != 0;
-    result.firstchange = result.changed ? activation.firstchange : 0;
-    result.lastchange = result.changed ? activation.lastchange : 0;
+    result.edges = measured ? activation.edges : 0;
+    result.changed = measured;
+    result.firstchange = measured ? activation.firstchange : 0;
+    result.lastchange = measured ? activation.lastchange : 0;
     output.lines.push_back(resultline(result));
+    output.resultschanged = true;
     ++state.current;
-    if (state.current == state.results.size()) {
-        finish(state, output);
-    } else if (newrest) {
-        state.phase = CheckPhase::norest;
+    if (state.current < state.results.size() && state.havegood && state.value != state.rest) {
+        settle(state);
     } else {
-        ask(state, output);
+        next(state, output);
     }
 }
 
@@ -144,40 +235,41 @@ void judge(CheckState& state, Verdict verdict, const std::string& detail, bool n
 bool judgeactivation(CheckState& state, bool ended, CheckOutput& output)
 {
     const Activation& activation = state.activation;
-    const InputResult& result = state.results[state.current];
-    const uint16_t self = inputbit(result.input);
-    // An activation that has not ended leaves inputs away from the old rest state.
-    const bool newrest = !ended;
+    const uint16_t self = inputbit(state.results[state.current].input);
     if (countinputs(activation.away) > 1) {
-        judge(state, Verdict::insieme, listinputs(activation.away, "+"), newrest, output);
+        judge(state, Verdict::insieme, listinputs(activation.away, "+"), output);
     } else if (activation.away != self) {
-        judge(state, Verdict::scambiato, listinputs(activation.away, "+"), newrest, output);
+        judge(state, Verdict::scambiato, listinputs(activation.away, "+"), output);
     } else if (!ended) {
         return false;
-    } else if (activation.edges > 2) {
-        judge(state, Verdict::rimbalzi, std::to_string(activation.edges), false, output);
+    } else if (activation.edges > 2 && activation.bounced) {
+        judge(state, Verdict::rimbalzi, std::to_string(activation.edges), output);
     } else if ((state.rest & self) != 0) {
-        judge(state, Verdict::invertito, "", false, output);
+        judge(state, Verdict::invertito, "", output);
     } else {
-        judge(state, Verdict::ok, "", false, output);
+        judge(state, Verdict::ok, "", output);
     }
     return true;
 }
 
-void follow(CheckState& state, uint16_t now, int64_t moment, CheckOutput& output)
+void follow(CheckState& state, CheckOutput& output)
 {
     Activation& activation = state.activation;
+    const uint16_t now = state.value;
     const auto changes = static_cast<uint16_t>(now ^ activation.last);
     if (changes != 0) {
-        activation.lastchange = moment;
+        activation.lastchange = state.now;
         if ((changes & inputbit(state.results[state.current].input)) != 0) {
+            if (activation.edges > 0 && state.now - activation.lastedge < bouncems) {
+                activation.bounced = true;
+            }
             ++activation.edges;
+            activation.lastedge = state.now;
         }
     }
     activation.away = static_cast<uint16_t>(activation.away | (now ^ state.rest));
     activation.last = now;
-    activation.quietreads = now == state.rest ? activation.quietreads + 1 : 0;
-    if (activation.quietreads >= quietreadsneeded) {
+    if (now == state.rest && settled(state)) {
         (void)judgeactivation(state, true, output);
     }
 }
@@ -185,25 +277,29 @@ void follow(CheckState& state, uint16_t now, int64_t moment, CheckOutput& output
 // The operator moved on, or the timeout passed.
 void moveon(CheckState& state, CheckOutput& output)
 {
-    if (state.phase == CheckPhase::waiting) {
-        judge(state, Verdict::nessunarisposta, "", false, output);
-        return;
-    }
-    // With every input back at rest, only the quiet reads were missing.
-    const auto stillaway = static_cast<uint16_t>(state.activation.last ^ state.rest);
-    if (!judgeactivation(state, stillaway == 0, output)) {
-        judge(state, Verdict::bloccato, listinputs(stillaway, "+"), true, output);
+    const uint16_t self = inputbit(state.results[state.current].input);
+    const auto away = static_cast<uint16_t>(state.value ^ state.rest);
+    if (state.failure.failing || !state.havegood || state.lastgood < state.waitstart) {
+        judge(state, Verdict::nonprovato, busdetail(state), output);
+    } else if (state.phase == CheckPhase::following) {
+        // With every input back at rest, only the quiet time was missing.
+        if (!judgeactivation(state, away == 0, output)) {
+            judge(state, Verdict::bloccato, listinputs(away, "+"), output);
+        }
+    } else if (away != 0) {
+        judge(state, Verdict::bloccato, listinputs(away, "+"), output);
+    } else if ((state.moved & self) != 0) {
+        // It changed, but never from inputs that had settled: nothing to judge.
+        judge(state, Verdict::nonprovato, "", output);
+    } else {
+        judge(state, Verdict::nessunarisposta, "", output);
     }
 }
 
-// Drops what was seen of the input asked for and asks the previous one
-// again, or the first one again; its verdict is replaced. After a bloccato
-// the ask waits for the new rest state.
+// Drops the result of the previous input, or of the first one, and asks for
+// it again; after a verdict that left inputs away, once they have settled.
 void checkagain(CheckState& state, CheckOutput& output)
 {
-    const bool inputsaway =
-        (state.phase == CheckPhase::following && state.activation.last != state.rest) ||
-        (state.phase == CheckPhase::waiting && state.settling);
     if (state.current > 0) {
         --state.current;
     }
@@ -211,11 +307,98 @@ void checkagain(CheckState& state, CheckOutput& output)
     const int8_t input = again.input;
     again = InputResult{};
     again.input = input;
-    if (state.phase != CheckPhase::norest) {
+    output.resultschanged = true;
+    if (state.phase != CheckPhase::settling) {
         ask(state, output);
-        // What is away now belongs to the input left, not to this one.
-        state.settling = inputsaway;
     }
+}
+
+// Time passes: in a wait, only while the bus answers.
+void advance(CheckState& state, int64_t moment, bool counted)
+{
+    moment = std::max(moment, state.now);
+    if (counted && state.answering) {
+        state.answered += moment - state.now;
+    }
+    state.now = moment;
+}
+
+// What the time alone decides: the bounds on the bus, then the timeout of
+// the wait in progress.
+void checkbounds(CheckState& state, CheckOutput& output)
+{
+    if (state.timeoutms <= 0 || state.phase == CheckPhase::over) {
+        return;
+    }
+    if (!state.havegood && state.now - state.start >= state.timeoutms) {
+        output.lines.push_back(nofirstreadlead + duration(state.timeoutms));
+        state.busgone = true;
+        finish(state, output);
+    } else if (state.havegood && state.failure.failing &&
+               state.now - state.lastgood >= silencems(state)) {
+        output.lines.push_back(silencelead + duration(silencems(state)));
+        state.busgone = true;
+        finish(state, output);
+    } else if (state.answering && state.answered >= state.timeoutms) {
+        if (inturn(state)) {
+            moveon(state, output);
+        } else {
+            takerest(state, true, output);
+        }
+    }
+}
+
+void goodread(CheckState& state, uint16_t now, CheckOutput& output)
+{
+    state.answering = true;
+    if (failureended(state.failure)) {
+        output.lines.emplace_back(answeringagain);
+    }
+    const bool first = !state.havegood;
+    if (!first) {
+        state.moved = static_cast<uint16_t>(state.moved | (now ^ state.value));
+    }
+    if (first || state.stablereads == 0 || now != state.value) {
+        state.stablesince = state.now;
+        state.stablereads = 1;
+    } else {
+        ++state.stablereads;
+    }
+    state.havegood = true;
+    state.lastgood = state.now;
+    state.value = now;
+    bool wasready = state.ready;
+    if (state.phase != CheckPhase::settling) {
+        const auto back = static_cast<uint16_t>(state.held & ~(now ^ state.heldformer));
+        if (back != 0) {
+            takeback(state, back, output);
+            state.activation.last =
+                static_cast<uint16_t>((state.activation.last & ~back) | (now & back));
+            wasready = false;
+        }
+    }
+    if (state.phase == CheckPhase::settling) {
+        if (settled(state)) {
+            takerest(state, false, output);
+        }
+    } else if (state.phase == CheckPhase::following) {
+        follow(state, output);
+    } else if (state.phase == CheckPhase::waiting && now != state.rest && wasready) {
+        state.phase = CheckPhase::following;
+        state.activation.last = state.rest;
+        state.activation.firstchange = state.now;
+        follow(state, output);
+    }
+    state.ready = state.value == state.rest && (wasready || settled(state));
+}
+
+void failedread(CheckState& state, int16_t status, CheckOutput& output)
+{
+    if (failureshown(state.failure, status)) {
+        output.lines.push_back(problemwithstatus(status));
+    }
+    state.answering = false;
+    state.stablereads = 0;
 }
 
 std::string trimmed(const std::string& line)
@@ -230,7 +413,7 @@ std::string trimmed(const std::string& line)
 
 } // namespace
 
-CheckState startcheck(const std::vector<int8_t>& inputs)
+CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int64_t start)
 {
     CheckState state;
     for (const int8_t input : inputs) {
@@ -238,6 +421,10 @@ CheckState startcheck(const std::vector<int8_t>& inputs)
         result.input = input;
         state.results.push_back(result);
     }
+    state.timeoutms = std::max<int64_t>(timeoutms, 0);
+    state.start = start;
+    state.now = start;
+    state.waitstart = start;
     return state;
 }
 
@@ -247,33 +434,29 @@ CheckOutput checkread(CheckState& state, const CheckRead& read)
     if (state.phase == CheckPhase::over) {
         return output;
     }
-    if (read.status != 0) {
-        if (failureshown(state.failure, read.status)) {
-            output.lines.push_back(problemwithstatus(read.status));
-        }
-        state.activation.quietreads = 0;
+    // The time up to a failing read is not known to have been answered.
+    advance(state, read.moment, read.status == 0);
+    checkbounds(state, output);
+    if (state.phase == CheckPhase::over) {
         return output;
     }
-    (void)failureended(state.failure);
-    const uint16_t now = inputmask(read.bytes);
-    if (state.phase == CheckPhase::norest) {
-        takerest(state, now, output);
-    } else if (state.phase == CheckPhase::following) {
-        follow(state, now, read.moment, output);
-    } else if (state.settling) {
-        state.settling = now != state.rest;
-    } else if (now != state.rest) {
-        state.phase = CheckPhase::following;
-        state.activation.last = state.rest;
-        state.activation.firstchange = read.moment;
-        follow(state, now, read.moment, output);
+    if (read.status != 0) {
+        failedread(state, read.status, output);
+        checkbounds(state, output);
+    } else {
+        goodread(state, inputmask(read.bytes), output);
     }
     return output;
 }
 
-CheckOutput checkkey(CheckState& state, const std::string& line)
+CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment)
 {
     CheckOutput output;
+    if (state.phase == CheckPhase::over) {
+        return output;
+    }
+    advance(state, moment, true);
+    checkbounds(state, output);
     if (state.phase == CheckPhase::over) {
         return output;
     }
@@ -282,8 +465,8 @@ CheckOutput checkkey(CheckState& state, const std::string& line)
         finish(state, output);
     } else if (key != "r" && key != "R" && !key.empty()) {
         output.notes.emplace_back(keyshint);
-    } else if (state.phase == CheckPhase::norest && (!state.started || key.empty())) {
-        output.notes.emplace_back(norestnote);
+    } else if (state.phase == CheckPhase::settling && (!state.started || key.empty())) {
+        output.notes.emplace_back(state.havegood ? settlingnote : norestnote);
     } else if (key.empty()) {
         moveon(state, output);
     } else {
@@ -292,13 +475,28 @@ CheckOutput checkkey(CheckState& state, const std::string& line)
     return output;
 }
 
-CheckOutput checktimeout(CheckState& state)
+CheckOutput checktime(CheckState& state, int64_t moment)
 {
     CheckOutput output;
-    if (state.phase == CheckPhase::waiting || state.phase == CheckPhase::following) {
-        moveon(state, output);
+    if (state.phase != CheckPhase::over) {
+        advance(state, moment, true);
+        checkbounds(state, output);
     }
     return output;
+}
+
+int64_t checkdeadline(const CheckState& state)
+{
+    if (state.timeoutms <= 0 || state.phase == CheckPhase::over) {
+        return nodeadline;
+    }
+    if (!state.havegood) {
+        return state.start + state.timeoutms;
+    }
+    if (state.failure.failing) {
+        return state.lastgood + silencems(state);
+    }
+    return state.now + std::max<int64_t>(state.timeoutms - state.answered, 0);
 }
 
 CheckOutput endcheck(CheckState& state)

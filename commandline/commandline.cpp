@@ -106,6 +106,9 @@ constexpr OptionRule<WatchOptions> watchrules[] = {
     {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takefile(spec, value, options.logfile, problem); }},
+    {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0},
+     [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takefile(spec, value, options.iolistfile, problem); }},
 };
 
 constexpr OptionRule<CheckOptions> checkrules[] = {
@@ -118,10 +121,28 @@ constexpr OptionRule<CheckOptions> checkrules[] = {
         std::string& problem) {
          return takeinteger(spec, value, options.timeoutseconds, problem);
      }},
-    {{"--report", "FILE", "scrive il rapporto CSV in FILE", 0, 0},
+    {{"--report", "FILE", "scrive il rapporto CSV in FILE, di nuovo a ogni esito", 0, 0},
      [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
         std::string& problem) { return takefile(spec, value, options.reportpath, problem); }},
+    {{"--force", nullptr, "sostituisce un rapporto FILE che esiste gia'", 0, 0},
+     [](const OptionSpec&, const std::string&, CheckOptions& options, std::string&) {
+         options.force = true;
+         return true;
+     }},
 };
+
+// Every read of the check falls within the timeout of the input asked for.
+Command checkedcheck(Command command)
+{
+    const auto* options = std::get_if<CheckOptions>(&command);
+    if (options != nullptr && options->timeoutseconds > 0 &&
+        int64_t{options->intervalms} > int64_t{options->timeoutseconds} * 1000) {
+        return BadCommandLine{"--interval di " + std::to_string(options->intervalms) +
+                              " millisecondi oltre --timeout di " +
+                              std::to_string(options->timeoutseconds) + " secondi"};
+    }
+    return command;
+}
 
 template <typename Options, size_t count>
 std::vector<OptionSpec> specsof(const OptionRule<Options> (&rules)[count])
@@ -281,7 +302,7 @@ Command parsecommand(const std::vector<std::string>& arguments)
         return parsewithrules(arguments, "watch", watchrules, WatchOptions{});
     }
     if (name == "check") {
-        return parsewithrules(arguments, "check", checkrules, CheckOptions{});
+        return checkedcheck(parsewithrules(arguments, "check", checkrules, CheckOptions{}));
     }
     if (!name.empty() && name[0] == '-') {
         return BadCommandLine{"opzione sconosciuta: '" + name + "'"};

@@ -28,6 +28,8 @@ struct WatchOptions {
     bool lines = false;
     // The CSV log of its events; none when empty.
     std::string logfile;
+    // The plant's I/O list, whose tags it shows; none when empty.
+    std::string iolistfile;
 };
 
 struct CheckOptions {
@@ -38,6 +40,8 @@ struct CheckOptions {
     int32_t timeoutseconds = 0;
     // The report's file; none when empty.
     std::string reportpath;
+    // An existing report may be replaced.
+    bool force = false;
 };
 
 // --help, or COMMAND --help: command is empty for the program's own help.

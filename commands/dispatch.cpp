@@ -36,17 +36,34 @@ bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, 
 
 int runonbus(const WatchOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
 {
-    // A log that cannot be opened stops watch before the bus is opened.
+    // A bad I/O list, or a log that cannot be opened, stops watch before the bus is opened.
+    IoList list;
     EventLog log;
-    if (!preparewatch(options, streams, log)) {
-        return exitoutputfailed;
+    const int prepared = preparewatch(options, streams, list, log);
+    if (prepared != exitsuccess) {
+        return prepared;
     }
     int status = 0;
     if (!openbusforcommand(library, streams, status)) {
         (void)closeeventlog(log);
         return status;
     }
-    return runwatch(options, streams, log);
+    return runwatch(options, streams, list, log);
+}
+
+int runonbus(const CheckOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    // A report that cannot be written stops the check before the bus is opened.
+    WholeFile report;
+    if (!preparecheck(options, streams, report)) {
+        return exitoutputfailed;
+    }
+    int status = 0;
+    if (!openbusforcommand(library, streams, status)) {
+        dropwholefile(report);
+        return status;
+    }
+    return runcheck(options, streams, report);
 }
 
 template <typename Options>
@@ -58,10 +75,8 @@ int runonbus(const Options& options, CommandStreams& streams, const FieldbusLibr
     }
     if constexpr (std::is_same_v<Options, ReadOptions>) {
         return runread(options, streams);
-    } else if constexpr (std::is_same_v<Options, WriteOptions>) {
-        return runwrite(options, streams);
     } else {
-        return runcheck(options, streams);
+        return runwrite(options, streams);
     }
 }
 

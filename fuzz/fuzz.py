@@ -1,5 +1,6 @@
-"""Runs the dialogue fuzzer for a bounded time, starting from seeds made from
-the dialogue table, and keeps its corpus between runs in the work folder."""
+"""Runs a fuzzer for a bounded time, starting from its seeds (for the dialogue,
+made from the dialogue table), and keeps its corpus between runs in the work
+folder."""
 
 import argparse
 import os
@@ -28,8 +29,27 @@ def seed(case):
     return control + case.stdin
 
 
-def write_seeds(folder):
+# I/O list files: each separator, quotes, line ends, encodings, and a refusal.
+IOLIST_SEEDS = [
+    b"ingresso;sigla;descrizione\n0;FC101;Finecorsa porta aperta\n"
+    b"3;PS104;\"Pressostato aria; linea 2\"\n",
+    b"\xef\xbb\xbfInput,Tag,Description\r\n15,FC115,\"Door \"\"A\"\", left\r\nside\"\r\n\r\n",
+    b"sep=,\r\ningresso,sigla,descrizione\r\n2,UR\xc0,Umidit\xe0 \x80\r\n,,\r\n",
+    b"descrizione;sigla;ingresso\n;;\nRel\xc3\xa8;QF201;12\n16;A;b\n",
+    b"ingresso;sigla;descrizione\n" + b"".join(
+        b"%d;T%d;descrizione %d\n" % (n, n, n) for n in range(15, -1, -1)),
+]
+
+
+def write_seeds(folder, kind):
     os.makedirs(folder, exist_ok=True)
+    if kind == "none":
+        return
+    if kind == "iolist":
+        for index, contents in enumerate(IOLIST_SEEDS):
+            with open(os.path.join(folder, "list%02d" % index), "wb") as file:
+                file.write(contents)
+        return
     for index, case in enumerate(CASES):
         if case.library == "sim":
             with open(os.path.join(folder, "case%03d" % index), "wb") as file:
@@ -42,17 +62,22 @@ def main():
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--seeds", choices=["dialogue", "iolist", "none"], default="dialogue",
+                        help="the dialogue table's cases, I/O lists, or none as seeds")
+    parser.add_argument("--dict", help="a libFuzzer dictionary")
     args = parser.parse_args()
 
     seeds = os.path.join(args.workdir, "seeds")
     corpus = os.path.join(args.workdir, "corpus")
     findings = os.path.join(args.workdir, "findings")
-    write_seeds(seeds)
+    write_seeds(seeds, args.seeds)
     os.makedirs(corpus, exist_ok=True)
     os.makedirs(findings, exist_ok=True)
     command = [args.fuzzer, corpus, seeds, "-max_total_time=%d" % args.seconds,
                "-timeout=5", "-rss_limit_mb=2048", "-max_len=4096", "-print_final_stats=1",
                "-artifact_prefix=" + findings + os.sep]
+    if args.dict:
+        command.append("-dict=" + args.dict)
     if args.jobs > 1:
         command += ["-fork=%d" % args.jobs]
     result = subprocess.run(command)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "inputs/inputbits.hpp"
+#include "inputs/iolist.hpp"
 #include "requests/requesttexts.hpp"
 
 std::string bitsof(uint8_t byte)
@@ -28,16 +29,32 @@ std::string byteline(int32_t address, int8_t value)
            " " + bitsof(byte);
 }
 
-std::string inputchanges(const uint8_t before[2], const uint8_t after[2])
+namespace {
+
+std::string changeswith(const uint8_t before[2], const uint8_t after[2], const IoList* list)
 {
     std::string changes;
     for (int32_t input = 0; input < inputcount; ++input) {
         const bool is = inputison(after, input);
         if (inputison(before, input) != is) {
             changes += (is ? " +" : " -") + std::to_string(input);
+            const std::string& tag = list != nullptr ? list->inputs[input].tag : std::string();
+            changes += tag.empty() ? "" : " " + tag;
         }
     }
     return changes;
+}
+
+} // namespace
+
+std::string inputchanges(const uint8_t before[2], const uint8_t after[2])
+{
+    return changeswith(before, after, nullptr);
+}
+
+std::string inputchanges(const uint8_t before[2], const uint8_t after[2], const IoList& list)
+{
+    return changeswith(before, after, &list);
 }
 
 std::string inputsthatwent(const uint8_t before[2], const uint8_t after[2], bool rising)

@@ -17,6 +17,11 @@ std::string byteline(int32_t address, int8_t value);
 // rising order of N.
 std::string inputchanges(const uint8_t before[2], const uint8_t after[2]);
 
+// The same with each input's tag from the I/O list after its number, when
+// it has one: " +3 PS104 -6 FC107".
+struct IoList;
+std::string inputchanges(const uint8_t before[2], const uint8_t after[2], const IoList& list);
+
 // The inputs that went to 1 (rising) or to 0, in rising order, separated by a space.
 std::string inputsthatwent(const uint8_t before[2], const uint8_t after[2], bool rising);
 

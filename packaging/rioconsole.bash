@@ -21,10 +21,10 @@ _rioconsole()
         return 0
         ;;
     watch)
-        options='--interval --count --lines --log'
+        options='--interval --count --lines --log --iolist'
         ;;
     check)
-        options='--inputs --interval --timeout --report'
+        options='--inputs --interval --timeout --report --force'
         ;;
     *)
         return 0
@@ -32,7 +32,7 @@ _rioconsole()
     esac
 
     case $previous in
-    --log | --report)
+    --log | --report | --iolist)
         compopt -o filenames 2> /dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$current")
         return 0

@@ -8,8 +8,7 @@
 // True when standard output is a console of at least columns by rows (where
 // its size is known) that takes VT sequences, turned on where they must be
 // (Windows, keeping the mode found). closing is what leaves the console as
-// it was found; it is written by endvtoutput, or on Windows by a console
-// event that ends the session first.
+// it was found; endvtoutput writes it.
 bool startvtoutput(int columns, int rows, const std::string& closing);
 
 // Writes text on out, which is standard output, and flushes it; false when
@@ -18,3 +17,9 @@ bool writevt(std::ostream& out, const std::string& text);
 
 // Writes the closing text and puts the console's mode back as it was found.
 void endvtoutput(std::ostream& out);
+
+// What a change of the console's size since startvtoutput, or since the last
+// look, means for a drawing of columns by rows: none, it still fits, or it no
+// longer fits. (Linux: SIGWINCH; Windows: the console's window, looked at.)
+enum class ConsoleResize { none, fits, toosmall };
+ConsoleResize consoleresized(int columns, int rows);

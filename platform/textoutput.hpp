@@ -21,8 +21,3 @@ void writenonresident(std::ostream& out, StandardStream stream, bool outisconsol
 // names above all); on a pipe or a file, in the system's own character set.
 void writetextline(std::ostream& out, StandardStream stream, bool outisconsole,
                    const std::string& text);
-
-// Writes length bytes on standard output: one system call, unless the system
-// takes fewer bytes at a time; on Windows in text mode, as the standard
-// streams write. Returns the bytes written, fewer when standard output failed.
-size_t writestandardoutput(const char* bytes, size_t length);

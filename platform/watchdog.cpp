@@ -14,11 +14,8 @@ void append(char* line, size_t size, size_t& length, const char* text)
     }
 }
 
-} // namespace
-
-void giveupcallinprogress()
+void giveup(const char* call)
 {
-    const char* call = abandoncall();
     if (call == nullptr) {
         return;
     }
@@ -29,4 +26,27 @@ void giveupcallinprogress()
     append(line, sizeof line, length, " non ha risposto: il bus non e' stato chiuso");
     writeerrorline(line, length);
     endnow();
+}
+
+} // namespace
+
+void giveupcallinprogress()
+{
+    giveup(abandoncall(INT64_MAX));
+}
+
+int watchcallinprogress(int64_t interruptedms)
+{
+    const int64_t started = callstartms();
+    if (started < 0) {
+        return watchtickms;
+    }
+    const int64_t deadline = (started > interruptedms ? started : interruptedms) + watchgracems;
+    const int64_t left = deadline - watchclockms();
+    if (left > 0) {
+        return static_cast<int>(left);
+    }
+    // Only the call that was looked at: one that started since has its own grace.
+    giveup(abandoncall(started));
+    return watchtickms;
 }

@@ -1,17 +1,52 @@
 // Files written as a whole: a failure at any point leaves the file as it was,
-// or absent, never half written.
+// or absent, never half written. Names are UTF-8; on Windows the file is
+// opened by its UTF-16 name, so that any name the system takes is used as it
+// is.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
-// Writes contents into "<path>.tmp" beside path, then renames that over
-// path. False when a step fails (a folder that does not exist, a full
-// disk): the temporary file is then removed and path is left as it was.
+// A file written whole again and again. Each time the contents go into a
+// temporary file of its own beside it (a name of the program's, created
+// exclusively: no file of the user's is touched), reach the disk, and the
+// temporary file is renamed over it; on POSIX the folder is synced too. A
+// file that is replaced keeps its permissions.
+struct WholeFile {
+    // The file written: a symbolic link is followed to the file it names.
+    std::string path;
+    // Created, empty, for the next contents; empty when there is none.
+    std::string temporary;
+    bool existed = false;
+};
+
+// Readies path: follows a link, checks that it is not a folder, and creates
+// the temporary file, so that a folder that cannot take it is known before
+// anything else is done. False, with the system's reason, when a step
+// fails; also false, with existed set and nothing created, when path names a
+// file already and replace is false.
+bool preparewholefile(const std::string& path, bool replace, WholeFile& file, std::string& reason);
+
+// Writes contents as the whole file, then creates the next temporary file.
+// False, with the system's reason, when a step fails: the file is then as
+// it was before.
+bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason);
+
+// Removes the temporary file that is left.
+void dropwholefile(WholeFile& file);
+
+// writes contents as the whole file at path, replacing one that is there.
 bool writewholefile(const std::string& path, const std::string& contents);
 
-// Per platform: makes what was written to file reach the disk.
-bool syncfile(std::FILE* file);
+// Per platform: std::fopen by the file's name.
+std::FILE* openfile(const std::string& path, const char* mode);
 
-// Per platform: renames from to to, replacing a file of that name.
-bool replacefile(const std::string& from, const std::string& to);
+// Reads the whole file at path into contents, when it holds at most limit
+// bytes. False otherwise, with why in problem: the system's reason, or that
+// the file is larger.
+bool readwholefile(const std::string& path, size_t limit, std::string& contents,
+                   std::string& problem);
+
+// Per platform: cuts an open file back to size bytes; false when it cannot.
+bool truncatefile(std::FILE* file, int64_t size);

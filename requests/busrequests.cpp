@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "fieldbus/buscall.hpp"
+#include "platform/watchdog.hpp"
 
 namespace {
 
@@ -13,19 +14,24 @@ const char* const callnames[] = {"", "initbus", "exitbus", "readpackibyte", "wri
 
 const FieldbusLibrary* boundlibrary = nullptr;
 bool busopen = false;
+int16_t exitstatus = 0;
 std::atomic<bool> stopped{false};
-std::atomic<int> currentcall{nocall};
+// The call in progress and the time it started, in one word, so that a
+// session end gives up only the call that it looked at.
+constexpr int callbits = 4;
+constexpr int64_t callmask = (int64_t{1} << callbits) - 1;
+std::atomic<int64_t> callinprogress{nocall};
 
 // Marks the call in progress, for a session end that must not wait for it
 // without limit.
 struct CallInProgress {
     explicit CallInProgress(Call call)
     {
-        currentcall = call;
+        callinprogress = watchclockms() * (callmask + 1) + call;
     }
     ~CallInProgress()
     {
-        if (currentcall.exchange(nocall) == abandonedcall) {
+        if ((callinprogress.exchange(nocall) & callmask) == abandonedcall) {
             // The session is ending without this call; nothing more may reach the library.
             for (;;) {
                 std::this_thread::sleep_for(std::chrono::hours(1));
@@ -47,6 +53,11 @@ Reply request(RequestFunction FieldbusLibrary::*function, Call call)
     }
     {
         const CallInProgress progress(call);
+        // An interruption that came while the call was being marked: the
+        // call never starts.
+        if (stopped) {
+            return {Outcome::interrupted, 0, {0, 0}};
+        }
         callrequestfunction(boundlibrary->*function, &bus::channel, &bus::equipment, &bus::count,
                             &bus::address, bus::buffer, &bus::status);
     }
@@ -66,6 +77,10 @@ bool openbus(const FieldbusLibrary& library, int16_t& status)
     }
     {
         const CallInProgress progress(initbuscall);
+        if (stopped) {
+            status = 0;
+            return false;
+        }
         callstatusfunction(library.initbus, &bus::status);
     }
     status = bus::status;
@@ -80,8 +95,13 @@ void closebus()
     }
     busopen = false;
     const CallInProgress progress(exitbuscall);
-    // Its status is not looked at: there is nothing left to do about it.
     callstatusfunction(boundlibrary->exitbus, &bus::status);
+    exitstatus = bus::status;
+}
+
+int16_t exitbusstatus()
+{
+    return exitstatus;
 }
 
 void stoprequests()
@@ -89,15 +109,25 @@ void stoprequests()
     stopped = true;
 }
 
-const char* abandoncall()
+int64_t callstartms()
 {
-    int call = currentcall;
-    while (call != nocall && call != abandonedcall) {
-        if (currentcall.compare_exchange_weak(call, abandonedcall)) {
-            return callnames[call];
+    const int64_t call = callinprogress;
+    const int64_t kind = call & callmask;
+    return kind == nocall || kind == abandonedcall ? -1 : call >> callbits;
+}
+
+const char* abandoncall(int64_t startedby)
+{
+    int64_t call = callinprogress;
+    for (;;) {
+        const int64_t kind = call & callmask;
+        if (kind == nocall || kind == abandonedcall || (call >> callbits) > startedby) {
+            return nullptr;
+        }
+        if (callinprogress.compare_exchange_weak(call, (call & ~callmask) | abandonedcall)) {
+            return callnames[kind];
         }
     }
-    return nullptr;
 }
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit)

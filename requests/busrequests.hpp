@@ -34,15 +34,23 @@ bool openbus(const FieldbusLibrary& library, int16_t& status);
 // yet called.
 void closebus();
 
+// What exitbus answered; 0 when it was not called.
+int16_t exitbusstatus();
+
 // From now on no request reaches the library; closebus still does. Safe in a
 // signal handler.
 void stoprequests();
 
+// When the library call in progress started (watchclockms), or -1 when none
+// is. Safe on any thread and in a signal handler.
+int64_t callstartms();
+
 // For a session end that cannot wait any longer for the library: when a
-// library call is in progress, it is given up for good (the thread that made
-// it never goes on) and its name is returned; otherwise null. Safe on any
-// thread and in a signal handler; makes no library call.
-const char* abandoncall();
+// library call that started at or before startedby (watchclockms) is in
+// progress, it is given up for good (the thread that made it never goes on)
+// and its name is returned; otherwise null. Safe on any thread and in a
+// signal handler; makes no library call.
+const char* abandoncall(int64_t startedby);
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit);
 

@@ -1,5 +1,7 @@
 #include "session/ending.hpp"
 
+#include <string>
+
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
 #include "requests/busrequests.hpp"
@@ -33,4 +35,17 @@ bool waituntil(std::chrono::steady_clock::time_point deadline)
             return false;
         }
     }
+}
+
+void reportending(std::ostream& err, int status)
+{
+    const int16_t exitstatus = exitbusstatus();
+    if (exitstatus != 0) {
+        err << "rioconsole: exitbus ha risposto con lo status " << exitstatus << "\n";
+    }
+    const std::string problem = outputproblem();
+    if (status == exitoutputfailed && !problem.empty()) {
+        err << "rioconsole: impossibile scrivere sullo standard output: " << problem << "\n";
+    }
+    err.flush();
 }

@@ -13,3 +13,8 @@ int closingstatus(std::ostream& out, int status);
 
 // Waits until deadline; false when the session was interrupted first.
 bool waituntil(std::chrono::steady_clock::time_point deadline);
+
+// Says on err what is left to say at the program's end: an exitbus that did
+// not answer 0, and why standard output could not be written when that is
+// what status 4 stands for. The status stays as it is.
+void reportending(std::ostream& err, int status);

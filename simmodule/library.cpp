@@ -1,5 +1,6 @@
 // The simulated applicom library: the four functions over one simulated
 // module, controlled by environment variables that initbus reads.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,13 @@ struct InputSequence {
     std::vector<int64_t> repeats;
 };
 
+struct Delays {
+    int32_t initbus = 0;
+    int32_t exitbus = 0;
+    int32_t read = 0;
+    int32_t write = 0;
+};
+
 struct Simulation {
     sim::Module module{{defaultinputs[0], defaultinputs[1]}, 0};
     bool open = false;
@@ -45,8 +53,8 @@ struct Simulation {
     InputSequence inputsequence;
     size_t reads = 0;
     std::string inputsfile;
-    // How long each read and write takes, as on a slow bus.
-    int32_t delayms = 0;
+    // How long each function takes, as on a slow bus or with a slow driver.
+    Delays delays;
 };
 
 Simulation simulation;
@@ -287,24 +295,58 @@ bool loadnextinputs()
     return true;
 }
 
-int32_t delayfrom(const char* variable)
+// One delay: "N" for reads and writes, or "function:N" with function one of
+// initbus, exitbus, read, write.
+bool parsedelay(const std::string& entry, Delays& delays)
 {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') {
-        return 0;
-    }
+    const size_t colon = entry.find(':');
+    const std::string name = colon == std::string::npos ? "" : entry.substr(0, colon);
     std::vector<int32_t> numbers;
-    if (!parselist(value, numbers) || numbers.size() != 1 || numbers[0] < 0) {
-        warn(variable, value);
-        return 0;
+    if (!parselist(entry.c_str() + (colon == std::string::npos ? 0 : colon + 1), numbers) ||
+        numbers.size() != 1 || numbers[0] < 0) {
+        return false;
     }
-    return numbers[0];
+    const int32_t delay = numbers[0];
+    if (name.empty()) {
+        delays.read = delay;
+        delays.write = delay;
+    } else if (name == "initbus") {
+        delays.initbus = delay;
+    } else if (name == "exitbus") {
+        delays.exitbus = delay;
+    } else if (name == "read") {
+        delays.read = delay;
+    } else if (name == "write") {
+        delays.write = delay;
+    } else {
+        return false;
+    }
+    return true;
 }
 
-void waitforbus()
+Delays delaysfrom(const char* variable)
 {
-    if (simulation.delayms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(simulation.delayms));
+    const char* value = std::getenv(variable);
+    Delays delays;
+    if (value == nullptr || *value == '\0') {
+        return delays;
+    }
+    const std::string text = value;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        if (!parsedelay(text.substr(start, comma - start), delays)) {
+            warn(variable, value);
+            return {};
+        }
+        start = comma + 1;
+    }
+    return delays;
+}
+
+void waitforbus(int32_t delayms)
+{
+    if (delayms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayms));
     }
 }
 
@@ -374,9 +416,10 @@ void initbus(int16_t* status)
     simulation.reads = 0;
     const char* inputsfile = std::getenv("RIOSIM_INPUTS_FILE");
     simulation.inputsfile = inputsfile != nullptr ? inputsfile : "";
-    simulation.delayms = delayfrom("RIOSIM_DELAY_MS");
+    simulation.delays = delaysfrom("RIOSIM_DELAY_MS");
     simulation.module.outputs = 0;
 
+    waitforbus(simulation.delays.initbus);
     *status = nextforced(simulation.initbusstatus);
     simulation.open = *status == 0;
     logcall("initbus status=" + std::to_string(*status));
@@ -384,6 +427,7 @@ void initbus(int16_t* status)
 
 void exitbus(int16_t* status)
 {
+    waitforbus(simulation.delays.exitbus);
     const int16_t forced = nextforced(simulation.exitbusstatus);
     *status = forced != 0 ? forced : simulation.open ? sim::statusok : sim::statusnotopen;
     simulation.open = false;
@@ -393,7 +437,7 @@ void exitbus(int16_t* status)
 void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
                    int8_t* buffer, int16_t* status)
 {
-    waitforbus();
+    waitforbus(simulation.delays.read);
     const int16_t forced = nextforced(simulation.readstatus);
     if (forced != 0) {
         *status = forced;
@@ -414,7 +458,7 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
 void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
                     int8_t* buffer, int16_t* status)
 {
-    waitforbus();
+    waitforbus(simulation.delays.write);
     const int16_t forced = nextforced(simulation.writestatus);
     if (forced != 0) {
         *status = forced;

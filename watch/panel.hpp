@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "inputs/iolist.hpp"
+
 // The panel's size on the screen; each row stays short of the last column,
-// where a terminal would wait to wrap.
+// where a terminal would wait to wrap. With an I/O list, a row of tags
+// under each row of states.
 constexpr int panelrows = 12;
+constexpr int panelrowswithtags = 14;
 constexpr int panelcolumns = 80;
 
 struct PanelState {
@@ -23,9 +27,20 @@ struct PanelState {
     // Times of day: of the last read, and of the last change ("" before any).
     std::string lastread;
     std::string lastchange;
-    // " +N -N" of the last change.
+    // " +N -N" of the last change, with the tags of the list.
     std::string lastchanges;
+    // The input of the last change when it was the only one, otherwise -1.
+    int32_t lastinput = -1;
+    // The I/O list, when the panel shows its tags.
+    bool tagged = false;
+    IoList list;
 };
+
+// The panel shows the tags and descriptions of the list's inputs.
+void usetags(PanelState& state, const IoList& list);
+
+// The rows that the panel takes.
+int panelheight(const PanelState& state);
 
 // Counts a read made at time: its status, and its bytes when status is 0.
 void countread(PanelState& state, int16_t status, const uint8_t bytes[2], const std::string& time);
@@ -39,3 +54,7 @@ std::string drawpanel(const PanelState& state, bool redraw, bool nocolor);
 // What leaves the console as it was after the last panel: attributes reset,
 // cursor shown.
 std::string panelclosing();
+
+// What clears the panel drawn last, from the line below it, and leaves the
+// cursor where its first row was.
+std::string panelerase();

@@ -34,21 +34,29 @@ bool waitnextslot(clock::time_point start, clock::duration interval, int64_t& sl
 
 } // namespace
 
-bool preparewatch(const WatchOptions& options, CommandStreams& streams, EventLog& log)
+int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& list, EventLog& log)
 {
+    if (!options.iolistfile.empty()) {
+        std::string problem;
+        if (!readiolistfile(options.iolistfile, list, problem)) {
+            streams.err << problem << "\n";
+            return exitbadrequest;
+        }
+    }
     if (!options.logfile.empty() && !openeventlog(log, options.logfile)) {
         streams.err << logopenproblem(log) << "\n";
-        return false;
+        return exitoutputfailed;
     }
-    return true;
+    return exitsuccess;
 }
 
-int runwatch(const WatchOptions& options, CommandStreams& streams, EventLog& log)
+int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList& list,
+             EventLog& log)
 {
     const clock::duration interval = std::chrono::milliseconds(options.intervalms);
     const clock::time_point start = clock::now();
     int64_t slot = 0;
-    WatchSink sink = startwatch(streams.out, log, options.lines);
+    WatchSink sink = startwatch(streams.out, log, options.lines, list);
     bool lastgood = false;
     clock::time_point lastlook = start;
     for (int64_t read = 0; options.reads == 0 || read < options.reads; ++read) {

@@ -3,12 +3,16 @@
 #pragma once
 
 #include "commandline/options.hpp"
+#include "inputs/iolist.hpp"
 #include "session/streams.hpp"
 #include "watch/eventlog.hpp"
 
-// What watch needs before the bus is opened: its log, when one is asked
-// for. False, with the reason on standard error, when it cannot be opened.
-bool preparewatch(const WatchOptions& options, CommandStreams& streams, EventLog& log);
+// What watch needs before the bus is opened: its I/O list and its log, when
+// they are asked for. The exit status: success, or with the reason on
+// standard error, a bad command line for an I/O list that cannot be read or
+// is refused, an output failure for a log that cannot be opened.
+int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& list, EventLog& log);
 
 // Runs the watch on an open bus and closes it; returns the exit status.
-int runwatch(const WatchOptions& options, CommandStreams& streams, EventLog& log);
+int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList& list,
+             EventLog& log);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "inputs/formats.hpp"
+#include "inputs/iolist.hpp"
 
 bool nextevent(WatchState& state, int16_t status, const uint8_t bytes[2], WatchEvent& event)
 {
@@ -24,9 +25,14 @@ bool nextevent(WatchState& state, int16_t status, const uint8_t bytes[2], WatchE
 
 std::string watchline(const WatchEvent& event)
 {
+    return watchline(event, IoList{});
+}
+
+std::string watchline(const WatchEvent& event, const IoList& list)
+{
     if (event.status != 0) {
         return problemwithstatus(event.status);
     }
     return bitsof(event.bytes[0]) + " " + bitsof(event.bytes[1]) +
-           (event.haveprevious ? inputchanges(event.previous, event.bytes) : "");
+           (event.haveprevious ? inputchanges(event.previous, event.bytes, list) : "");
 }

@@ -31,3 +31,8 @@ bool nextevent(WatchState& state, int16_t status, const uint8_t bytes[2], WatchE
 // A line of watch after its time stamp: "01011010 11000011 +0 -6", or the
 // problem line of a failed read.
 std::string watchline(const WatchEvent& event);
+
+// The same with the tags of the I/O list after the inputs that changed:
+// "01011011 11000011 +0 FC101".
+struct IoList;
+std::string watchline(const WatchEvent& event, const IoList& list);

@@ -25,6 +25,31 @@ void drawboard(WatchSink& sink, std::chrono::steady_clock::time_point now)
     sink.lastdraw = now;
 }
 
+// A console whose size changed: the panel is drawn again in place when it
+// still fits; otherwise it is cleared and the lines take over, from the
+// inputs as they are.
+void followresize(WatchSink& sink, std::chrono::system_clock::time_point moment)
+{
+    const ConsoleResize resize = consoleresized(panelcolumns, panelrows + 1);
+    if (resize == ConsoleResize::none || !sink.drawn) {
+        return;
+    }
+    (void)writevt(*sink.out, panelerase());
+    sink.drawn = false;
+    if (resize == ConsoleResize::fits) {
+        return;
+    }
+    endvtoutput(*sink.out);
+    sink.panel = false;
+    if (sink.state.seengood) {
+        WatchEvent event;
+        event.bytes[0] = sink.state.last[0];
+        event.bytes[1] = sink.state.last[1];
+        *sink.out << timeofday(moment) << " " << watchline(event) << "\n";
+        sink.out->flush();
+    }
+}
+
 void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::time_point moment)
 {
     const uint8_t bytes[2] = {static_cast<uint8_t>(reply.bytes[0]),
@@ -39,13 +64,15 @@ void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::ti
 
 } // namespace
 
-WatchSink startwatch(std::ostream& out, EventLog& log, bool lines)
+WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list)
 {
     WatchSink sink;
     sink.out = &out;
     sink.log = &log;
+    sink.list = list;
+    usetags(sink.board, list);
     // The panel and the line below it, where the cursor waits.
-    sink.panel = !lines && startvtoutput(panelcolumns, panelrows + 1, panelclosing());
+    sink.panel = !lines && startvtoutput(panelcolumns, panelheight(sink.board) + 1, panelclosing());
     sink.nocolor = nocolorasked();
     return sink;
 }
@@ -55,12 +82,15 @@ bool reportread(WatchSink& sink, const Reply& reply)
     const auto moment = std::chrono::system_clock::now();
     const uint8_t bytes[2] = {static_cast<uint8_t>(reply.bytes[0]),
                               static_cast<uint8_t>(reply.bytes[1])};
+    if (sink.panel) {
+        followresize(sink, moment);
+    }
     WatchEvent event;
     const bool shown = nextevent(sink.state, reply.status, bytes, event);
     if (sink.panel) {
         drawread(sink, reply, moment);
     } else if (shown) {
-        *sink.out << timeofday(moment) << " " << watchline(event) << "\n";
+        *sink.out << timeofday(moment) << " " << watchline(event, sink.list) << "\n";
         sink.out->flush();
     }
     if (shown && sink.log->file != nullptr &&

@@ -18,6 +18,8 @@ struct WatchSink {
     bool nocolor = false;
     bool logfailed = false;
     WatchState state;
+    // The tags of the lines and the panel; no input listed without one.
+    IoList list;
     PanelState board;
     // A panel is on the screen; the board has a read that it does not show yet.
     bool drawn = false;
@@ -26,8 +28,8 @@ struct WatchSink {
 };
 
 // Reports on out, the panel when out is a console and lines is false, the
-// lines otherwise; and on log when it is open.
-WatchSink startwatch(std::ostream& out, EventLog& log, bool lines);
+// lines otherwise, with the tags of list; and on log when it is open.
+WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list);
 
 // Reports a read; false when the log could not be written.
 bool reportread(WatchSink& sink, const Reply& reply);

@@ -3,16 +3,21 @@
 // pipe beside what it waits for, so a signal that comes just before a wait
 // still ends it at once. The program then closes the bus and ends by the
 // signal. The watch over a library call that does not return keeps time
-// with a timer: SIGALRM, and a second signal, give up a call in progress.
-// The program keeps to its one thread.
+// with a timer: its signal, and a second interruption, give up a call in
+// progress. Standard output, when it is a pipe or a terminal, is written
+// without blocking, beside the same pipe: a reader that takes nothing never
+// holds an interrupted session. The program keeps to its one thread.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/time.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 
@@ -23,18 +28,26 @@
 
 namespace {
 
-const int endingsignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int endingsignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signal of the watch's timer.
+constexpr int watchsignal = SIGALRM;
 
 std::atomic<int> caughtsignal{0};
+std::atomic<int64_t> interruptedms{0};
 int wakeread = -1;
 int wakewrite = -1;
+timer_t watchtimer = {};
+bool havewatchtimer = false;
 
 void armwatch(int milliseconds)
 {
-    itimerval timer = {};
+    if (!havewatchtimer) {
+        return;
+    }
+    itimerspec timer = {};
     timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
-    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
-    (void)setitimer(ITIMER_REAL, &timer, nullptr);
+    timer.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    (void)timer_settime(watchtimer, 0, &timer, nullptr);
 }
 
 extern "C" void onsignal(int signalnumber)
@@ -43,6 +56,7 @@ extern "C" void onsignal(int signalnumber)
     int none = 0;
     // The first signal decides the exit status; a second one only hurries the end.
     if (caughtsignal.compare_exchange_strong(none, signalnumber)) {
+        interruptedms = watchclockms();
         stoprequests();
         const char byte = 1;
         const ssize_t woken = write(wakewrite, &byte, 1);
@@ -57,9 +71,8 @@ extern "C" void onsignal(int signalnumber)
 extern "C" void onwatchtimer(int /*signalnumber*/)
 {
     const int savederrno = errno;
-    giveupcallinprogress();
-    // A call that starts later, exitbus above all, is looked for again.
-    armwatch(watchtickms);
+    // Looked at again when the call in progress is due, or for a call that starts later.
+    armwatch(watchcallinprogress(interruptedms));
     errno = savederrno;
 }
 
@@ -106,6 +119,13 @@ class OperatorInput : public std::streambuf {
         return gptr() != egptr();
     }
 
+    // Moves what was read ahead into text.
+    void takeheld(std::string& text)
+    {
+        text.append(gptr(), egptr());
+        setg(buffer, buffer, buffer);
+    }
+
   protected:
     int_type underflow() override
     {
@@ -130,9 +150,13 @@ class OperatorInput : public std::streambuf {
 };
 
 // The signal's default action, taken now: the program ends as killed by it.
+// Safe in a signal handler.
 void endbysignal(int signalnumber)
 {
-    (void)std::signal(signalnumber, SIG_DFL);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    (void)sigemptyset(&action.sa_mask);
+    (void)sigaction(signalnumber, &action, nullptr);
     sigset_t unblocked;
     (void)sigemptyset(&unblocked);
     (void)sigaddset(&unblocked, signalnumber);
@@ -140,25 +164,92 @@ void endbysignal(int signalnumber)
     (void)raise(signalnumber);
 }
 
+// Standard output as written: for a pipe or a terminal, opened again on a
+// description of its own that does not block (the one the program was given
+// is shared with others, and is left as it is).
+int outputfd = STDOUT_FILENO;
+// Once interrupted, how long a write waits for an output that takes nothing.
+constexpr int outputdropms = 200;
+bool outputdropped = false;
+int outputerror = 0;
+
+void prepareoutput()
+{
+    struct stat output = {};
+    if (fstat(STDOUT_FILENO, &output) != 0 ||
+        (!S_ISFIFO(output.st_mode) && !S_ISCHR(output.st_mode))) {
+        return;
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0) {
+        return;
+    }
+    const int reopened = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (reopened >= 0) {
+        outputfd = reopened;
+    }
+}
+
+void noteoutputerror(int error)
+{
+    if (outputerror == 0) {
+        outputerror = error;
+    }
+}
+
+// Waits for standard output to take more, or for the interruption; once
+// interrupted, a little longer for an output that still drains. False when
+// what is left is to be dropped.
+bool waitwritable()
+{
+    for (;;) {
+        const bool interrupted = caughtsignal != 0;
+        pollfd waits[2] = {{outputfd, POLLOUT, 0}, {wakeread, POLLIN, 0}};
+        const int ready = poll(waits, interrupted ? 1 : 2, interrupted ? outputdropms : -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || waits[0].revents != 0) {
+            // Ready, or in error: the write will say.
+            return true;
+        }
+        if (interrupted) {
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 void watchforinterruption()
 {
-    (void)makepipe(wakeread, wakewrite);
     struct sigaction action = {};
-    action.sa_handler = onsignal;
     (void)sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    (void)sigaction(SIGPIPE, &action, nullptr);
+    (void)makepipe(wakeread, wakewrite);
+    prepareoutput();
+    sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = watchsignal;
+    havewatchtimer = timer_create(CLOCK_MONOTONIC, &expiry, &watchtimer) == 0;
+    action.sa_handler = onsignal;
     // A library call that a signal meets goes on; the session ends after it.
     action.sa_flags = SA_RESTART;
     for (const int signalnumber : endingsignals) {
         (void)sigaddset(&action.sa_mask, signalnumber);
     }
     for (const int signalnumber : endingsignals) {
+        // One that the program was started with ignored (nohup, a shell's
+        // background job) stays ignored, as for any program.
+        struct sigaction found = {};
+        if (sigaction(signalnumber, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) {
+            continue;
+        }
         (void)sigaction(signalnumber, &action, nullptr);
     }
     action.sa_handler = onwatchtimer;
-    (void)sigaction(SIGALRM, &action, nullptr);
-    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)sigaction(watchsignal, &action, nullptr);
 }
 
 bool sessioninterrupted()
@@ -174,7 +265,7 @@ int interruptionstatus()
 const char* interruptionstatushelp()
 {
     return "128+N interrotto dal segnale N, per il quale termina una volta chiuso il bus\n"
-           "(Ctrl-C 130, SIGTERM 143, SIGHUP 129)";
+           "(Ctrl-C 130, SIGTERM 143, SIGHUP 129, SIGQUIT 131)";
 }
 
 namespace {
@@ -191,6 +282,29 @@ std::istream& operatorinput()
 {
     static std::istream stream(&operatorbuffer());
     return stream;
+}
+
+KeysTaken takeoperatorkeys(std::string& text)
+{
+    if (operatorbuffer().holdsinput()) {
+        operatorbuffer().takeheld(text);
+        return KeysTaken::some;
+    }
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0 || input.revents == 0) {
+        return KeysTaken::some;
+    }
+    char chunk[4096];
+    const ssize_t length = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (length > 0) {
+        text.append(chunk, static_cast<size_t>(length));
+        return KeysTaken::some;
+    }
+    if (length < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return KeysTaken::some;
+    }
+    // A terminal reads on after Ctrl-D; a pipe or a file has ended.
+    return length == 0 && isatty(STDIN_FILENO) == 1 ? KeysTaken::paused : KeysTaken::ended;
 }
 
 bool waitforinput(std::chrono::steady_clock::time_point deadline)
@@ -223,7 +337,35 @@ void waitawhile(int milliseconds)
 bool outputclosed()
 {
     pollfd output = {STDOUT_FILENO, 0, 0};
-    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
+    if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0) {
+        noteoutputerror(EPIPE);
+        return true;
+    }
+    return false;
+}
+
+size_t writestandardoutput(const char* bytes, size_t length)
+{
+    size_t written = 0;
+    while (written < length && !outputdropped) {
+        const ssize_t part = write(outputfd, bytes + written, length - written);
+        if (part > 0) {
+            written += static_cast<size_t>(part);
+        } else if (part < 0 && errno == EINTR) {
+            continue;
+        } else if (part < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            outputdropped = !waitwritable();
+        } else {
+            noteoutputerror(part < 0 ? errno : EIO);
+            break;
+        }
+    }
+    return written;
+}
+
+std::string outputproblem()
+{
+    return outputerror != 0 ? std::strerror(outputerror) : "";
 }
 
 void writeerrorline(const char* text, size_t length)

@@ -1,6 +1,8 @@
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 namespace {
 
 std::string closingtext;
+std::atomic<bool> resized{false};
 
 // A terminal that says it cannot move the cursor.
 bool terminalisdumb()
@@ -17,19 +20,32 @@ bool terminalisdumb()
     return name == nullptr || *name == '\0' || std::strcmp(name, "dumb") == 0;
 }
 
+extern "C" void onresize(int /*signalnumber*/)
+{
+    resized = true;
+}
+
+// False when the size is known and smaller than columns by rows.
+bool fits(int columns, int rows)
+{
+    winsize size = {};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
+           (size.ws_col >= columns && size.ws_row >= rows);
+}
+
 } // namespace
 
 bool startvtoutput(int columns, int rows, const std::string& closing)
 {
-    if (isatty(STDOUT_FILENO) != 1 || terminalisdumb()) {
-        return false;
-    }
-    winsize size = {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-        (size.ws_col < columns || size.ws_row < rows)) {
+    if (isatty(STDOUT_FILENO) != 1 || terminalisdumb() || !fits(columns, rows)) {
         return false;
     }
     closingtext = closing;
+    struct sigaction action = {};
+    action.sa_handler = onresize;
+    (void)sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    (void)sigaction(SIGWINCH, &action, nullptr);
     return true;
 }
 
@@ -43,4 +59,12 @@ bool writevt(std::ostream& out, const std::string& text)
 void endvtoutput(std::ostream& out)
 {
     (void)writevt(out, closingtext);
+}
+
+ConsoleResize consoleresized(int columns, int rows)
+{
+    if (!resized.exchange(false)) {
+        return ConsoleResize::none;
+    }
+    return fits(columns, rows) ? ConsoleResize::fits : ConsoleResize::toosmall;
 }

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
@@ -45,18 +44,4 @@ void writetextline(std::ostream& out, StandardStream /*stream*/, bool /*outiscon
     // File names are bytes here: written as the system gave them.
     out << text << "\n";
     out.flush();
-}
-
-size_t writestandardoutput(const char* bytes, size_t length)
-{
-    size_t written = 0;
-    while (written < length) {
-        const ssize_t part = write(STDOUT_FILENO, bytes + written, length - written);
-        if (part > 0) {
-            written += static_cast<size_t>(part);
-        } else if (part == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    return written;
 }

@@ -8,13 +8,20 @@
 // The operator's input is read by a thread of its own that makes no library
 // call: the main thread waits for its data or for the interruption, so that
 // Ctrl-C ends a wait for input at once, on a console and on a pipe alike.
+// Standard output is written the same way, by a thread of its own: a write
+// that the output does not take never holds an interrupted session.
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <streambuf>
+#include <string>
 #include <thread>
 
 #include "platform/exitstatus.hpp"
@@ -36,28 +43,24 @@ HANDLE watchdogevent = nullptr;
 // Set when the main thread has ended the session.
 HANDLE endedevent = nullptr;
 
+std::atomic<int64_t> interruptedms{0};
+
 // The watchdog's thread: from the first interruption it gives a call in
-// progress the grace, then gives it up; the call in progress at a further
-// interruption, at once.
+// progress the grace, from the interruption or from the call's own start,
+// then gives it up; the call in progress at a further interruption, at once.
 void runwatchdog()
 {
     while (eventcount == 0) {
         (void)WaitForSingleObject(watchdogevent, INFINITE);
     }
     int handled = eventcount;
-    const ULONGLONG deadline = GetTickCount64() + watchgracems;
     for (;;) {
         if (eventcount > handled) {
             handled = eventcount;
             giveupcallinprogress();
         }
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) {
-            giveupcallinprogress();
-            (void)WaitForSingleObject(watchdogevent, watchtickms);
-            continue;
-        }
-        (void)WaitForSingleObject(watchdogevent, static_cast<DWORD>(deadline - now));
+        const int wait = watchcallinprogress(interruptedms);
+        (void)WaitForSingleObject(watchdogevent, static_cast<DWORD>(wait));
     }
 }
 
@@ -74,6 +77,9 @@ BOOL WINAPI oncontrolevent(DWORD event)
         event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
     if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
         return FALSE;
+    }
+    if (!interrupted) {
+        interruptedms = watchclockms();
     }
     interrupted = true;
     ++eventcount;
@@ -118,9 +124,25 @@ class OperatorInput : public std::streambuf {
             return false;
         }
         asked = false;
-        ended = length == 0;
+        ended = length == 0 && !chunkpaused;
+        paused = chunkpaused;
         setg(chunk, chunk, chunk + length);
         return true;
+    }
+
+    // What has come, without waiting for it.
+    KeysTaken take(std::string& text)
+    {
+        if (!waitforinput(0)) {
+            return KeysTaken::some;
+        }
+        text.append(gptr(), egptr());
+        setg(chunk, chunk, chunk);
+        if (paused) {
+            paused = false;
+            return KeysTaken::paused;
+        }
+        return ended ? KeysTaken::ended : KeysTaken::some;
     }
 
   protected:
@@ -150,7 +172,7 @@ class OperatorInput : public std::streambuf {
             (void)WaitForSingleObject(wanted, INFINITE);
             length = readchunk();
             SetEvent(ready);
-        } while (length > 0);
+        } while (length > 0 || chunkpaused);
     }
 
     DWORD readchunk()
@@ -159,6 +181,9 @@ class OperatorInput : public std::streambuf {
             return 0;
         }
         const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+        DWORD mode = 0;
+        const bool console = GetConsoleMode(input, &mode) != 0;
+        chunkpaused = false;
         for (;;) {
             DWORD read = 0;
             SetLastError(ERROR_SUCCESS);
@@ -170,10 +195,12 @@ class OperatorInput : public std::streambuf {
             if (ok == FALSE) {
                 return 0;
             }
-            // Ctrl-Z, as a console's Ctrl-Z then Enter gives it, ends the input.
+            // Ctrl-Z, as a console's Ctrl-Z then Enter gives it, ends the
+            // input; on a console, keys may still follow it.
             const void* endmark = std::memchr(chunk, 0x1A, read);
             if (endmark != nullptr) {
-                endofinput = true;
+                endofinput = !console;
+                chunkpaused = console;
                 read = static_cast<DWORD>(static_cast<const char*>(endmark) - chunk);
             }
             return read;
@@ -186,8 +213,11 @@ class OperatorInput : public std::streambuf {
     // The reader has been asked for a chunk that has not been taken yet.
     bool asked = false;
     bool ended = false;
-    // The reader's own; the main thread looks at chunk and length only after ready.
+    bool paused = false;
+    // The reader's own; the main thread looks at chunk, length and
+    // chunkpaused only after ready.
     bool endofinput = false;
+    bool chunkpaused = false;
     char chunk[4096] = {};
     DWORD length = 0;
 };
@@ -238,6 +268,11 @@ std::istream& operatorinput()
     return stream;
 }
 
+KeysTaken takeoperatorkeys(std::string& text)
+{
+    return operatorbuffer().take(text);
+}
+
 bool waitforinput(std::chrono::steady_clock::time_point deadline)
 {
     const auto left = deadline - std::chrono::steady_clock::now();
@@ -274,6 +309,114 @@ void waitawhile(int milliseconds)
 bool outputclosed()
 {
     return false;
+}
+
+namespace {
+
+// Once interrupted, how long a write waits for an output that takes nothing.
+constexpr DWORD outputdropms = 200;
+
+// Writes standard output on a thread of its own, one text each time the main
+// thread asks; the main thread waits for it or for the interruption.
+class OutputWriter {
+  public:
+    OutputWriter()
+        : wanted(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          done(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
+
+    size_t write(const char* bytes, size_t length)
+    {
+        if (dropped) {
+            return 0;
+        }
+        if (wanted == nullptr || done == nullptr || wakeevent == nullptr) {
+            return writeall(bytes, length);
+        }
+        if (!started) {
+            started = true;
+            std::thread([this]() { writetexts(); }).detach();
+        }
+        text.assign(bytes, length);
+        SetEvent(wanted);
+        if (!waitfordone()) {
+            // The writer keeps its copy of the text; nothing more is written.
+            dropped = true;
+            return 0;
+        }
+        return written;
+    }
+
+    std::string problem() const
+    {
+        return error != 0 ? std::strerror(error) : "";
+    }
+
+  private:
+    bool waitfordone()
+    {
+        const HANDLE waits[2] = {done, wakeevent};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+            return true;
+        }
+        return WaitForSingleObject(done, outputdropms) == WAIT_OBJECT_0;
+    }
+
+    void writetexts()
+    {
+        for (;;) {
+            (void)WaitForSingleObject(wanted, INFINITE);
+            written = writeall(text.data(), text.size());
+            SetEvent(done);
+        }
+    }
+
+    size_t writeall(const char* bytes, size_t length)
+    {
+        size_t count = 0;
+        while (count < length) {
+            // The C runtime's write keeps standard output's text mode: a line end is CR LF.
+            const size_t part = std::min<size_t>(length - count, INT_MAX);
+            const int taken = _write(1, bytes + count, static_cast<unsigned>(part));
+            if (taken <= 0) {
+                if (error == 0) {
+                    error = taken < 0 && errno != 0 ? errno : EIO;
+                }
+                break;
+            }
+            count += static_cast<size_t>(taken);
+        }
+        return count;
+    }
+
+    HANDLE wanted;
+    HANDLE done;
+    bool started = false;
+    bool dropped = false;
+    // The writer's own between wanted and done.
+    std::string text;
+    size_t written = 0;
+    int error = 0;
+};
+
+// Never destroyed: its writer thread may still be in a write when the program ends.
+OutputWriter& outputwriter()
+{
+    static OutputWriter& writer = *new OutputWriter;
+    return writer;
+}
+
+} // namespace
+
+size_t writestandardoutput(const char* bytes, size_t length)
+{
+    return outputwriter().write(bytes, length);
+}
+
+std::string outputproblem()
+{
+    return outputwriter().problem();
 }
 
 void writeerrorline(const char* text, size_t length)

@@ -1,13 +1,8 @@
-// A console event (Ctrl-C, Ctrl-Break, the closing of the console) may end
-// the program before the main thread comes back here: a library call that
-// does not return is given up without it. A handler of its own, called
-// before the session's, leaves the console as it was found at once, between
-// two writes of the main thread, which draws nothing after it.
+// The console is left as it was found by the main thread alone, at the end
+// of the session, as for every other end: a console event only records the
+// interruption (platform/windows/interruption.cpp), and the main thread,
+// which may be writing sequences, writes the closing text after them.
 #include <windows.h>
-
-#include <atomic>
-#include <chrono>
-#include <mutex>
 
 #include "platform/terminal.hpp"
 
@@ -16,17 +11,9 @@ namespace {
 HANDLE output = nullptr;
 DWORD foundmode = 0;
 std::string closingtext;
-std::timed_mutex writing;
-std::atomic<bool> ended{false};
-
-void closeconsole()
-{
-    DWORD written = 0;
-    (void)WriteConsoleA(output, closingtext.data(), static_cast<DWORD>(closingtext.size()),
-                        &written, nullptr);
-    (void)SetConsoleMode(output, foundmode);
-    ended = true;
-}
+// The window's size at the last look.
+SHORT windowcolumns = 0;
+SHORT windowrows = 0;
 
 // Some consoles take the mode and still show the sequences as text: a
 // sequence that moves nothing must leave the cursor where it was. What it
@@ -53,18 +40,16 @@ bool sequencestaken()
     return false;
 }
 
-BOOL WINAPI onconsoleevent(DWORD /*event*/)
+// The console window's size; false when it cannot be known.
+bool windowsize(SHORT& columns, SHORT& rows)
 {
-    // A console write that never returns (output paused) must not hold the end.
-    const bool locked = writing.try_lock_for(std::chrono::milliseconds(500));
-    if (!ended) {
-        closeconsole();
+    CONSOLE_SCREEN_BUFFER_INFO screen = {};
+    if (GetConsoleScreenBufferInfo(output, &screen) == 0) {
+        return false;
     }
-    if (locked) {
-        writing.unlock();
-    }
-    // The session's own handler runs next.
-    return FALSE;
+    columns = static_cast<SHORT>(screen.srWindow.Right - screen.srWindow.Left + 1);
+    rows = static_cast<SHORT>(screen.srWindow.Bottom - screen.srWindow.Top + 1);
+    return true;
 }
 
 } // namespace
@@ -76,10 +61,9 @@ bool startvtoutput(int columns, int rows, const std::string& closing)
     if (output == nullptr || output == INVALID_HANDLE_VALUE || GetConsoleMode(output, &mode) == 0) {
         return false;
     }
-    CONSOLE_SCREEN_BUFFER_INFO screen = {};
-    if (GetConsoleScreenBufferInfo(output, &screen) != 0 &&
-        (screen.srWindow.Right - screen.srWindow.Left + 1 < columns ||
-         screen.srWindow.Bottom - screen.srWindow.Top + 1 < rows)) {
+    windowcolumns = 0;
+    windowrows = 0;
+    if (windowsize(windowcolumns, windowrows) && (windowcolumns < columns || windowrows < rows)) {
         return false;
     }
     // Windows before 10 has no such mode and refuses it.
@@ -92,27 +76,31 @@ bool startvtoutput(int columns, int rows, const std::string& closing)
     }
     foundmode = mode;
     closingtext = closing;
-    ended = false;
-    (void)SetConsoleCtrlHandler(onconsoleevent, TRUE);
     return true;
 }
 
 bool writevt(std::ostream& out, const std::string& text)
 {
-    const std::lock_guard<std::timed_mutex> lock(writing);
-    if (!ended) {
-        out << text;
-        out.flush();
-    }
+    out << text;
+    out.flush();
     return static_cast<bool>(out);
 }
 
 void endvtoutput(std::ostream& out)
 {
-    const std::lock_guard<std::timed_mutex> lock(writing);
-    (void)SetConsoleCtrlHandler(onconsoleevent, FALSE);
-    if (!ended) {
-        out.flush();
-        closeconsole();
+    (void)writevt(out, closingtext);
+    (void)SetConsoleMode(output, foundmode);
+}
+
+ConsoleResize consoleresized(int columns, int rows)
+{
+    SHORT nowcolumns = 0;
+    SHORT nowrows = 0;
+    if (!windowsize(nowcolumns, nowrows) ||
+        (nowcolumns == windowcolumns && nowrows == windowrows)) {
+        return ConsoleResize::none;
     }
+    windowcolumns = nowcolumns;
+    windowrows = nowrows;
+    return nowcolumns >= columns && nowrows >= rows ? ConsoleResize::fits : ConsoleResize::toosmall;
 }

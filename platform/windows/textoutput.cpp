@@ -1,8 +1,4 @@
-#include <io.h>
 #include <windows.h>
-
-#include <algorithm>
-#include <climits>
 
 #include "platform/textoutput.hpp"
 
@@ -79,19 +75,4 @@ void writetextline(std::ostream& out, StandardStream stream, bool outisconsole,
     }
     out << inansi(wide) << "\n";
     out.flush();
-}
-
-size_t writestandardoutput(const char* bytes, size_t length)
-{
-    size_t written = 0;
-    while (written < length) {
-        // The C runtime's write keeps standard output's text mode: a line end is CR LF.
-        const size_t part = std::min<size_t>(length - written, INT_MAX);
-        const int count = _write(1, bytes + written, static_cast<unsigned>(part));
-        if (count <= 0) {
-            break;
-        }
-        written += static_cast<size_t>(count);
-    }
-    return written;
 }

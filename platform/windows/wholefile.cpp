@@ -1,37 +1,155 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/wholefile.hpp"
 
 namespace {
 
-// A path in the program's ANSI code page, as the C library's fopen takes
-// it, in the wide characters of the system's own calls.
-std::wstring widepath(const std::string& path)
+// UTF-8 to the wide characters of the system's own calls.
+std::wstring widename(const std::string& text)
 {
-    const int size = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
     if (size <= 0) {
         return std::wstring();
     }
     std::wstring wide(static_cast<size_t>(size), L'\0');
-    (void)MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), size);
+    (void)MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.c_str(), -1, wide.data(), size);
     wide.resize(static_cast<size_t>(size - 1));
     return wide;
 }
 
-} // namespace
-
-bool syncfile(std::FILE* file)
+std::string systemreason(DWORD error)
 {
-    return _commit(_fileno(file)) == 0;
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason;
+    if (length > 0 && text != nullptr) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                             nullptr, nullptr);
+        reason.resize(static_cast<size_t>(size > 0 ? size : 0));
+        (void)WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), reason.data(), size,
+                                  nullptr, nullptr);
+    }
+    if (text != nullptr) {
+        (void)LocalFree(text);
+    }
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == ' ' || reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? "error " + std::to_string(error) : reason;
 }
 
-bool replacefile(const std::string& from, const std::string& to)
+bool maketemporary(WholeFile& file, std::string& reason)
 {
-    // std::rename does not replace an existing file on Windows.
-    const std::wstring widefrom = widepath(from);
-    const std::wstring wideto = widepath(to);
-    return !widefrom.empty() && !wideto.empty() &&
-           MoveFileExW(widefrom.c_str(), wideto.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::string lead =
+        file.path + ".rioconsole-" + std::to_string(GetCurrentProcessId()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = lead + std::to_string(attempt) + ".tmp";
+        const HANDLE handle = CreateFileW(widename(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            (void)CloseHandle(handle);
+            file.temporary = name;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            reason = systemreason(error);
+            return false;
+        }
+    }
+    reason = systemreason(ERROR_FILE_EXISTS);
+    return false;
+}
+
+} // namespace
+
+bool preparewholefile(const std::string& path, bool replace, WholeFile& file, std::string& reason)
+{
+    file = WholeFile{};
+    file.path = path;
+    const std::wstring wide = widename(path);
+    if (wide.empty()) {
+        reason = systemreason(ERROR_INVALID_NAME);
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            reason = std::strerror(EISDIR);
+            return false;
+        }
+        file.existed = true;
+        if (!replace) {
+            return false;
+        }
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        reason = systemreason(GetLastError());
+        return false;
+    }
+    return maketemporary(file, reason);
+}
+
+bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason)
+{
+    if (file.temporary.empty() && !maketemporary(file, reason)) {
+        return false;
+    }
+    const std::wstring temporary = widename(file.temporary);
+    const std::wstring target = widename(file.path);
+    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = systemreason(GetLastError());
+        return false;
+    }
+    DWORD written = 0;
+    bool done = WriteFile(handle, contents.data(), static_cast<DWORD>(contents.size()), &written,
+                          nullptr) != 0 &&
+                written == contents.size() && FlushFileBuffers(handle) != 0;
+    DWORD error = done ? ERROR_SUCCESS : GetLastError();
+    (void)CloseHandle(handle);
+    if (done) {
+        // ReplaceFileW keeps the replaced file's attributes and access rights.
+        // Where it cannot (Wine with a relative name), the rename alone.
+        const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+        done = (exists && ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) ||
+               MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        error = done ? ERROR_SUCCESS : GetLastError();
+    }
+    if (!done) {
+        reason = systemreason(error);
+        return false;
+    }
+    file.temporary.clear();
+    std::string later;
+    (void)maketemporary(file, later);
+    return true;
+}
+
+void dropwholefile(WholeFile& file)
+{
+    if (!file.temporary.empty()) {
+        (void)DeleteFileW(widename(file.temporary).c_str());
+        file.temporary.clear();
+    }
+}
+
+std::FILE* openfile(const std::string& path, const char* mode)
+{
+    return _wfopen(widename(path).c_str(), widename(mode).c_str());
+}
+
+bool truncatefile(std::FILE* file, int64_t size)
+{
+    return _chsize_s(_fileno(file), size) == 0;
 }

@@ -39,8 +39,9 @@ CASES = [
     Case("choice 32768 is negative", b"32768\n3\n", M * 2, [INIT, EXIT]),
     Case("choice with plus sign", b"+2\n0\n3\n", M + double_read(DEFAULT_INPUTS) + PAUSE + M,
          [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT]),
-    Case("exitbus status is not looked at", b"3\n", M, [INIT, "exitbus status=5"], 0,
-         {"RIOSIM_EXITBUS_STATUS": "5"}),
+    Case("a failed exitbus is said; the status stays", b"3\n", M, [INIT, "exitbus status=5"], 0,
+         {"RIOSIM_EXITBUS_STATUS": "5"},
+         err=rb"rioconsole: exitbus ha risposto con lo status 5\r?\n\Z"),
 
     # Pause
     Case("pause 7 then 0", b"2\n7\n0\n3\n", M + double_read(DEFAULT_INPUTS) + PAUSE * 2 + M,

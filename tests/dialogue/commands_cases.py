@@ -33,9 +33,9 @@ def lines(*texts):
     return "".join(text + "\n" for text in texts)
 
 
-def events(*fields, at=ISO):
+def events(*fields, at=ISO, end="\n"):
     """Log lines: each the fields after the time, the time matched by at."""
-    return "".join(at + re.escape(";" + line + "\n") for line in fields)
+    return "".join(at + re.escape(";" + line + end) for line in fields)
 
 
 def bad(name, *args):
@@ -60,8 +60,10 @@ COMMANDS = [
             [INIT, read_call(1, -2147483648, (0, 0), 3), EXIT], 3),
     Command("read fails", ["read"], "", lines(problem(-9)),
             [INIT, read_call(2, 0, (0, 0), -9), EXIT], 3, {"RIOSIM_READ_STATUS": "-9"}),
-    Command("exitbus status is not looked at", ["read", "0"], lines("byte 0 = 90 0x5A 01011010"),
-            "", [INIT, read_call(1, 0, (0x5A, 0)), "exitbus status=5"], 0,
+    Command("a failed exitbus is said; the status stays", ["read", "0"],
+            lines("byte 0 = 90 0x5A 01011010"),
+            lines(re.escape("rioconsole: exitbus ha risposto con lo status 5")),
+            [INIT, read_call(1, 0, (0x5A, 0)), "exitbus status=5"], 0,
             {"RIOSIM_EXITBUS_STATUS": "5"}),
     Command("inputs from a file", ["read"],
             lines("byte 0 = 1 0x01 00000001", "byte 1 = -2 0xFE 11111110"), "",
@@ -153,10 +155,10 @@ COMMANDS = [
              read_call(2, 0, (0x5B, 0xC3), 7), read_call(2, 0, (0x1B, 0xC3)),
              read_call(2, 0, (0x1B, 0x43)), read_call(2, 0, (0x1B, 0x43)), EXIT], 0,
             {"RIOSIM_INPUTS": SEQUENCE, "RIOSIM_READ_STATUS": "0,0,9,9,7,0"},
-            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0",
-                                   "0x5B;0xC3;1100001101011011;0;;0", ";;;;;9", ";;;;;7",
-                                   "0x1B;0xC3;1100001100011011;;6;0",
-                                   "0x1B;0x43;0100001100011011;;15;0")),
+            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0",
+                                   "0x5B;0xC3;11000011 01011011;0;;0", ";;;;;9", ";;;;;7",
+                                   "0x1B;0xC3;11000011 00011011;;6;0",
+                                   "0x1B;0x43;01000011 00011011;;15;0")),
     Command("watch --log: the good read after a failure lists the changes since the last good one",
             ["watch", "--interval", "0", "--count", "3", "--lines"] + LOG,
             T + "00000000 00000000\n" + T + problem(-4) + "\n" + T
@@ -164,24 +166,44 @@ COMMANDS = [
             [INIT, read_call(2, 0, (0, 0)), read_call(2, 0, (0, 0), -4),
              read_call(2, 0, (0x81, 0x01)), EXIT], 0,
             {"RIOSIM_INPUTS": "0,0;0x81,1", "RIOSIM_READ_STATUS": "0,-4,0"},
-            events=HEADER + events("0x00;0x00;0000000000000000;;;0", ";;;;;-4",
-                                   "0x81;0x01;0000000110000001;0 7 8;;0")),
+            events=HEADER + events("0x00;0x00;00000000 00000000;;;0", ";;;;;-4",
+                                   "0x81;0x01;00000001 10000001;0 7 8;;0")),
     Command("watch --log appends to a log, without a second header",
             ["watch", "--count", "1"] + LOG, T + "01011010 11000011\n", "",
             [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
-            events=HEADER + "an earlier line\n" + events("0x5A;0xC3;1100001101011010;;;0"),
+            events=HEADER + "an earlier line\n" + events("0x5A;0xC3;11000011 01011010;;;0"),
             events_before="ora;byte0;byte1;ingressi;saliti;scesi;status\nan earlier line\n"),
     Command("watch --log: an empty log gets the header", ["watch", "--count", "1"] + LOG,
             T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
-            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0"), events_before=""),
+            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0"), events_before=""),
     Command("watch --log: local time east of UTC", ["watch", "--count", "1"] + LOG,
             T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
             {"TZ": "ABC-2"},
-            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0", at=LOCAL + r"\+02:00")),
+            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0", at=LOCAL + r"\+02:00")),
     Command("watch --log: local time west of UTC, with minutes", ["watch", "--count", "1"] + LOG,
             T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
             {"TZ": "ABC+3:30"},
-            events=HEADER + events("0x5A;0xC3;1100001101011010;;;0", at=LOCAL + "-03:30")),
+            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0", at=LOCAL + "-03:30")),
+    Command("watch --log: a last line without its line end gets one before the first row",
+            ["watch", "--count", "1"] + LOG, T + "01011010 11000011\n", "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
+            events=HEADER + "0;0;0;ok\n" + events("0x5A;0xC3;11000011 01011010;;;0"),
+            events_before="ora;byte0;byte1;ingressi;saliti;scesi;status\n0;0;0;ok"),
+    Command("watch --log: a CRLF log gets CRLF rows",
+            ["watch", "--count", "2", "--interval", "0"] + LOG,
+            T + "01011010 11000011\n" + T + "01011011 11000011 \\+0\n", "",
+            [INIT, read_call(2, 0, (0x5A, 0xC3)), read_call(2, 0, (0x5B, 0xC3)), EXIT], 0,
+            {"RIOSIM_INPUTS": SEQUENCE},
+            events=re.escape("ora;byte0;byte1;ingressi;saliti;scesi;status\r\nearlier\r\n")
+            + events("0x5A;0xC3;11000011 01011010;;;0", "0x5B;0xC3;11000011 01011011;0;;0",
+                     end="\r\n"),
+            events_before="ora;byte0;byte1;ingressi;saliti;scesi;status\r\nearlier\r\n"),
+    Command("watch --log: a file with another header is left alone, no bus opened",
+            ["watch", "--count", "1"] + LOG, "",
+            r"rioconsole: impossibile aprire il log '[^\n]+events\.csv': "
+            + re.escape("la prima riga non e' l'intestazione del log "
+                        "(ora;byte0;byte1;ingressi;saliti;scesi;status)") + "\n", [], 4,
+            events=re.escape("time;value\n1;2\n"), events_before="time;value\n1;2\n"),
     Command("watch --log in a folder that does not exist: no bus opened",
             ["watch", "--log", "{folder}/missing/events.csv"], "",
             r"rioconsole: impossibile aprire il log '[^\n]+missing.events\.csv': [^\n]+\n", [], 4),

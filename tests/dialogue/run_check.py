@@ -1,7 +1,9 @@
 """The wiring check against the built program: sequences of reads from the
 simulated module, no keys (standard input at its end), each case's lines,
-report and exit status; a report that cannot be written; an interruption in
-the middle of a check."""
+report and exit status; keys that come without their line end; a bus that
+never answers, or stops; reports that cannot be written or are not to be
+replaced; an interruption in the middle of a check, with the report on disk
+as it goes."""
 
 import argparse
 import os
@@ -10,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -48,7 +51,7 @@ def transcript(rest, onatrest, results):
     lines += [shown(*result[:3]) for result in results]
     counts = [sum(1 for result in results if result[1] == v) for v in VERDICTS]
     lines.append("esiti: " + ", ".join("%s %d" % pair for pair in zip(VERDICTS, counts)))
-    lines += ["", "Eseguito da:", "Data:", "Firma:"]
+    lines += ["", "Eseguito da:", "Data:", "Firma:", "rapporto scritto: {report}"]
     return "".join(line + "\n" for line in lines)
 
 
@@ -63,22 +66,22 @@ def rows(*results):
     return text
 
 
-REST = (0x00, 0x00, 25)
+# At --interval 1 each read is at least 1 ms after the one before: more than
+# the 300 ms at rest that settle the inputs, and presses longer than the 40 ms
+# of bounce.
+REST = (0x00, 0x00, 400)
+UNTIMED = b"rioconsole: input terminato e nessun --timeout: un ingresso che non risponde " \
+          b"tiene la verifica fino a Ctrl-C"
 # (name, inputs, timeout, RIOSIM_INPUTS, output, report pattern, status, keys)
 CASES = [
-    ("Enter moves on, q ends the check", "0-2", None, "0x00,0x00",
-     transcript("00000000 00000000", "nessuno",
-                [(0, "nessuna risposta", ""), (1, "non provato", "", "asked"),
-                 (2, "non provato", "")]),
-     rows((0, "nessuna risposta", "", 0), (1, "non provato", "", 0), (2, "non provato", "", 0)),
-     5, b"\nq\n"),
-    ("clean contacts, one closed at rest", "0,1,9", None,
-     reads((0x00, 0x02, 25), (0x01, 0x02, 3), (0x00, 0x02, 25), (0x02, 0x02, 2), (0x00, 0x02, 25),
-           (0x00, 0x00, 3), (0x00, 0x02, 1)),
+    ("clean contacts, one closed at rest, a second press of its own", "0,1,9", None,
+     reads((0x00, 0x02, 400), (0x01, 0x02, 60), (0x00, 0x02, 400), (0x02, 0x02, 60),
+           (0x00, 0x02, 100), (0x02, 0x02, 60), (0x00, 0x02, 400), (0x00, 0x00, 60),
+           (0x00, 0x02, 1)),
      transcript("00000000 00000010", "9", [(0, "ok", ""), (1, "ok", ""), (9, "invertito", "")]),
-     rows((0, "ok", "", 2), (1, "ok", "", 2), (9, "invertito", "", 2)), 0, b""),
+     rows((0, "ok", "", 2), (1, "ok", "", 4), (9, "invertito", "", 2)), 0, b""),
     ("swapped both ways, bridged, chattering and dead", "2,3,4,6,7", "1",
-     reads(REST, (0x08, 0x00, 3), REST, (0x04, 0x00, 3), REST, (0x30, 0x00, 2), REST,
+     reads(REST, (0x08, 0x00, 60), REST, (0x04, 0x00, 60), REST, (0x30, 0x00, 60), REST,
            (0x40, 0x00, 1), (0x00, 0x00, 1), (0x40, 0x00, 1), (0x00, 0x00, 1), (0x40, 0x00, 1),
            (0x00, 0x00, 1)),
      transcript("00000000 00000000", "nessuno",
@@ -114,48 +117,183 @@ def run_case(program, case):
         written = open(report_path, "rb").read().decode("ascii") \
             if os.path.exists(report_path) else None
     got = result.stdout.decode("latin-1").replace("\r\n", "\n")
+    output = output.replace("{report}", program.host_path(report_path))
     if got != output:
         problems.append("standard output:\n%s\nexpected:\n%s" % (got, output))
     if written is None or not re.fullmatch(pattern, written):
         problems.append("report %r does not match %r" % (written, pattern))
-    if result.returncode != status or result.stderr:
+    expected_errors = [] if timeout else [UNTIMED]
+    own = [line for line in result.stderr.replace(b"\r", b"").splitlines()
+           if line.startswith(b"rioconsole")]
+    if result.returncode != status or own != expected_errors:
         problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
     return "; ".join(p for p in problems if p)
 
 
-def report_folder_missing(program):
-    """The summary is still shown; no file, whole or half, is left."""
+def refused_reports(program):
+    """A report that cannot be written there, or is not to be replaced, ends the
+    check before any library call, with the reason and status 4; a file that
+    is there is left as it was, and nothing is left beside it."""
+    problems = []
+    cases = [("a folder that does not exist", "missing/loopcheck.csv", None, []),
+             ("a folder's name", "loopcheck.csv", "folder", []),
+             ("an existing report without --force", "loopcheck.csv", "file", [])]
+    if not program.windows and os.geteuid() != 0:
+        cases.append(("a folder that cannot be written", "locked/loopcheck.csv", "locked", []))
+    for name, relative, existing, extra in cases:
+        with tempfile.TemporaryDirectory() as folder:
+            log_path = os.path.join(folder, "calls.log")
+            report_path = os.path.join(folder, relative)
+            if existing == "folder":
+                os.mkdir(report_path)
+            elif existing == "file":
+                with open(report_path, "wb") as file:
+                    file.write(b"signed\n")
+            elif existing == "locked":
+                os.mkdir(os.path.dirname(report_path), 0o555)
+            result = run(program, folder, ["--inputs", "0", "--timeout", "1"] + extra, "0x00,0x00", log_path,
+                         report_path)
+            calls, _ = read_call_log(log_path)
+            left = sorted(os.listdir(folder))
+            kept = open(report_path, "rb").read() if existing == "file" else None
+        if existing == "file":
+            expected = rb"rioconsole: il rapporto [^\n]*loopcheck\.csv esiste gia': --force per " \
+                       rb"sostituirlo\r?\n"
+        else:
+            expected = rb"rioconsole: impossibile scrivere il rapporto [^\n]*loopcheck\.csv: " \
+                       rb"\S[^\n]*\r?\n"
+        if result.returncode != 4 or result.stdout or not re.fullmatch(expected, result.stderr):
+            problems.append("%s: status %d, %r, %r" % (name, result.returncode,
+                                                        result.stdout[:100], result.stderr))
+        if calls:
+            problems.append("%s: library calls %r" % (name, calls[:2]))
+        left = [entry for entry in left if entry not in ("calls.log", "app")]  # app: the .exe's own
+        if left != {"folder": ["loopcheck.csv"], "file": ["loopcheck.csv"],
+                    "locked": ["locked"]}.get(existing, []):
+            problems.append("%s: files left %r" % (name, left))
+        if existing == "file" and kept != b"signed\n":
+            problems.append("%s: the report was changed" % name)
+    return "; ".join(problems)
+
+
+def start(program, folder, arguments, settings, keys=True):
+    command, extra = program.prepare(folder, "sim")
+    env = program.environment(dict(extra, **settings))
+    return subprocess.Popen(command + ["check"] + arguments,
+                            stdin=subprocess.PIPE if keys else subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, cwd=folder)
+
+
+def feed(process, steps):
+    """Writes each (delay, bytes) to standard input in its time, then closes it."""
+    def writer():
+        try:
+            for delay, data in steps:
+                time.sleep(delay)
+                process.stdin.write(data)
+                process.stdin.flush()
+            process.stdin.close()
+        except (BrokenPipeError, ValueError):
+            pass
+    thread = threading.Thread(target=writer, daemon=True)
+    thread.start()
+    return thread
+
+
+def finish(process, limit):
+    """Waits for the end (standard input is the feeder's); the output is small."""
+    try:
+        process.wait(timeout=limit)
+        status = process.returncode
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = None
+    out, err = process.stdout.read(), process.stderr.read()
+    return status, out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+
+
+def keys_without_their_line_end(program):
+    """A key typed without its line end holds up neither the reads nor the
+    timeouts: both inputs time out on time, while the line never ends."""
     with tempfile.TemporaryDirectory() as folder:
         log_path = os.path.join(folder, "calls.log")
-        report_path = os.path.join(folder, "missing", "loopcheck.csv")
-        result = run(program, folder, ["--inputs", "0"],
-                     reads(REST, (0x01, 0x00, 3), REST), log_path, report_path)
-        problems = [check_log(log_path)]
-        left = os.listdir(folder)
-    if result.returncode != 4 or b"riepilogo della verifica" not in result.stdout:
-        problems.append("status %d, standard output %r" % (result.returncode, result.stdout[-200:]))
-    if not re.match(rb"rioconsole: [^\n]*loopcheck\.csv\r?\n$", result.stderr):
-        problems.append("standard error %r" % result.stderr)
-    left = [name for name in left if name not in ("calls.log", "app")]  # app: the .exe's own
-    if left:
-        problems.append("files left: %r" % left)
-    return "; ".join(p for p in problems if p)
+        began = time.monotonic()
+        process = start(program, folder, ["--inputs", "0-1", "--timeout", "1"],
+                        dict(RIOSIM_INPUTS="0x00,0x00", RIOSIM_LOG=program.host_path(log_path)))
+        writer = feed(process, [(0.5, b"r"), (20.0, b"\n")])
+        status, out, err = finish(process, LIMIT)
+        writer.join(0)
+        took = time.monotonic() - began
+        calls, _ = read_call_log(log_path)
+    reads = sum(1 for call in calls if call.startswith("readpackibyte"))
+    problems = []
+    if status != 5 or b"ingresso 0: nessuna risposta\ningresso 1 (" not in out or \
+            b"ingresso 1: nessuna risposta\n\nriepilogo" not in out:
+        problems.append("status %r, standard output %r" % (status, out[-300:]))
+    # 0.3 s to settle and 2 s of timeouts, at a read every 10 ms.
+    if took > 15 or reads < 150:
+        problems.append("%d reads in %.1f s" % (reads, took))
+    return "; ".join(problems)
+
+
+def bus_never_answers(program):
+    """With --timeout 1, a bus without a good read ends the check in about 1 s,
+    every input non provato, status 3."""
+    with tempfile.TemporaryDirectory() as folder:
+        began = time.monotonic()
+        process = start(program, folder, ["--inputs", "0-2", "--timeout", "1"],
+                        dict(RIOSIM_READ_STATUS="2"), keys=False)
+        status, out, err = finish(process, LIMIT)
+        took = time.monotonic() - began
+    expected = b"problemi relativi all'equipment numero 20 (status 2)\n" \
+               b"verifica terminata: nessuna lettura riuscita del modulo in 1 s\n\n" \
+               b"riepilogo della verifica del cablaggio\n" \
+               b"ingresso 0: non provato\ningresso 1: non provato\ningresso 2: non provato\n"
+    if status != 3 or not out.startswith(expected) or took > 10:
+        return "status %r after %.1f s, standard output %r" % (status, took, out[:300])
+    return ""
+
+
+def bus_gone_after_a_verdict(program):
+    """A bus that answers for input 0's verdict, then never again: the check
+    ends 10 s after the last good read, the verdict kept, status 3."""
+    with tempfile.TemporaryDirectory() as folder:
+        began = time.monotonic()
+        process = start(program, folder, ["--inputs", "0-2", "--timeout", "1"],
+                        dict(RIOSIM_INPUTS=reads((0, 0, 40), (1, 0, 10), (0, 0, 40)),
+                             RIOSIM_READ_STATUS=",".join(["0"] * 100 + ["2"])), keys=False)
+        status, out, err = finish(process, LIMIT + 15)
+        took = time.monotonic() - began
+    summary = b"ingresso 0: ok\ningresso 1: non provato (status 2)\ningresso 2: non provato\n"
+    if status != 3 or b"verifica terminata: il modulo non risponde da 10 s\n" not in out or \
+            summary not in out or not 9 < took < 25:
+        return "status %r after %.1f s, standard output %r" % (status, took, out[-400:])
+    return ""
+
+
+def interval_beyond_timeout(program):
+    with tempfile.TemporaryDirectory() as folder:
+        result = program.run(folder, b"", {}, "sim", LIMIT,
+                             ["check", "--interval", "1500", "--timeout", "1"])
+    if result.returncode != 2 or not result.stderr.startswith(
+            b"rioconsole: --interval di 1500 millisecondi oltre --timeout di 1 secondi"):
+        return "status %d, %r" % (result.returncode, result.stderr)
+    return ""
 
 
 def interrupted(program):
-    """An interruption while an input is awaited: the report has every input,
-    those not reached "non provato", and the bus is closed once."""
+    """An interruption while an input is awaited: the report on disk already
+    holds the verdict given, the rest non provato; at the end it has every
+    input, and the bus is closed once."""
     with tempfile.TemporaryDirectory() as folder:
         log_path = os.path.join(folder, "calls.log")
         report_path = os.path.join(folder, "loopcheck.csv")
-        command, extra = program.prepare(folder, "sim")
-        env = program.environment(dict(extra, RIOSIM_LOG=program.host_path(log_path),
-                                       RIOSIM_INPUTS="0x00,0x00"))
-        process = subprocess.Popen(
-            command + ["check", "--inputs", "0-2", "--report", program.host_path(report_path)],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            env=env, cwd=folder)
-        asked = program.expected_output(b"ingresso 0 (byte 0, bit 0): azionare e rilasciare\n")
+        process = start(program, folder, ["--inputs", "0-2", "--interval", "1", "--report",
+                                          program.host_path(report_path)],
+                        dict(RIOSIM_LOG=program.host_path(log_path),
+                             RIOSIM_INPUTS=reads(REST, (0x01, 0x00, 60), REST)))
+        asked = program.expected_output(b"ingresso 1 (byte 0, bit 1): azionare e rilasciare\n")
         received = b""
         deadline = time.monotonic() + LIMIT
         while asked not in received and time.monotonic() < deadline:
@@ -163,6 +301,9 @@ def interrupted(program):
             if not chunk:
                 break
             received += chunk
+        time.sleep(0.2)
+        early = open(report_path, "rb").read().decode("ascii") \
+            if os.path.exists(report_path) else None
         process.send_signal(signal.SIGINT)
         try:
             rest, _ = process.communicate(timeout=LIMIT)
@@ -173,10 +314,14 @@ def interrupted(program):
         problems = [check_log(log_path)]
         written = open(report_path, "rb").read().decode("ascii") \
             if os.path.exists(report_path) else None
-    pattern = rows((0, "non provato", "", 0), (1, "non provato", "", 0),
-                   (2, "non provato", "", 0))
+        left = sorted(name for name in os.listdir(folder) if name not in ("calls.log", "app"))
+    pattern = rows((0, "ok", "", 2), (1, "non provato", "", 0), (2, "non provato", "", 0))
+    if early is None or not re.fullmatch(pattern, early):
+        problems.append("report while running %r" % early)
     if written is None or not re.fullmatch(pattern, written):
         problems.append("report %r" % written)
+    if left != ["loopcheck.csv"]:
+        problems.append("files left %r" % left)
     if b"riepilogo della verifica" not in rest:
         problems.append("no summary: %r" % rest[-200:])
     expected = 0xC000013A & 0xFF if program.windows else -signal.SIGINT
@@ -190,9 +335,15 @@ def main():
     add_arguments(parser)
     program = Program(parser.parse_args())
     outcomes = [(case[0], run_case(program, case)) for case in CASES]
-    outcomes.append(("a report folder that does not exist", report_folder_missing(program)))
+    outcomes.append(("reports that cannot be written or are not to be replaced",
+                     refused_reports(program)))
+    outcomes.append(("keys without their line end", keys_without_their_line_end(program)))
+    outcomes.append(("a bus that never answers", bus_never_answers(program)))
+    outcomes.append(("a bus gone after the first verdict", bus_gone_after_a_verdict(program)))
+    outcomes.append(("--interval beyond --timeout", interval_beyond_timeout(program)))
     outcomes.append(("an interruption in the middle of a check", interrupted(program)))
     return report(outcomes)
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -5,7 +5,10 @@ early, and watch's log failing after its first lines. Each case checks the
 call log (one exitbus, nothing after it, every call from one thread), the
 exit status, and that no prompt follows the signal. A library call that
 does not return is given up 3 s after the signal, or at a second one,
-without exitbus.
+without exitbus; exitbus after a read that returns late has 3 s of its own.
+Standard output that nobody reads holds no end; signals inherited as
+ignored stay ignored; every status 4 of standard output comes with its
+line on standard error.
 
 On Linux the program ends by the signal itself, as a shell expects of an
 interrupted program. Under Wine, a SIGINT to the program's process reaches
@@ -342,7 +345,13 @@ def log_fails_later(program):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                                 cwd=folder, timeout=LIMIT, preexec_fn=limit_file_size)
         log, _ = read_call_log(log_path)
+        with open(events, "rb") as file:
+            rows = file.read().split(b"#\n", 1)[-1]
     problems = []
+    # The row that did not fit is taken back whole: the file ends with the last whole row.
+    if not re.fullmatch(rb"(\d{4}-[^;\n]+;0x[0-9A-F]{2};0x[0-9A-F]{2};[01]{8} [01]{8};[^;\n]*;"
+                        rb"[^;\n]*;0\n)*", rows):
+        problems.append("the log ends %r" % rows[-100:])
     if result.returncode != 4:
         problems.append("exit status %d" % result.returncode)
     if not re.fullmatch(rb"rioconsole: impossibile scrivere il log '[^\n]+events\.csv': .+\n",
@@ -351,6 +360,174 @@ def log_fails_later(program):
     if len(result.stdout.splitlines()) != 3:
         problems.append("standard output %r" % result.stdout)
     if log != [INIT] + [read_call(2, 0, (n, 0)) for n in (0, 1, 3)] + [EXIT]:
+        problems.append("call log %r" % log)
+    return "; ".join(problems)
+
+
+def calls_started(path):
+    """Waits for the first library call in the log; False when it does not come."""
+    deadline = time.monotonic() + LIMIT
+    while not read_call_log(path)[0]:
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def slow_exitbus(program):
+    """A read that returns late after Ctrl-C leaves exitbus a grace of its own:
+    the bus is closed and nothing is given up."""
+    with tempfile.TemporaryDirectory() as folder:
+        run = Run(program, folder, ["read"], {"RIOSIM_DELAY_MS": "read:2900,exitbus:1000"})
+        if not calls_started(run.log_path):
+            run.process.kill()
+            run.finish()
+            return "initbus never called"
+        time.sleep(0.2)
+        run.process.send_signal(signal.SIGINT)
+        _, status = run.finish()
+        if status is None:
+            return "still running %.0f s after the signal" % LIMIT
+        problems = []
+        if status != interrupted_status(program, 130):
+            problems.append("exit status %d" % status)
+        if run.log() != [INIT, READ, EXIT]:
+            problems.append("call log %r" % run.log())
+        if b"non ha risposto" in run.error():
+            problems.append("standard error %r" % run.error()[-300:])
+        return "; ".join(problems)
+
+
+def output_never_read(program, number, expected):
+    """watch --lines into a pipe that nobody reads, until its writes block: the
+    signal still ends it in order, within 4 s, with one exitbus."""
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        command, extra = program.prepare(folder, "sim")
+        # Far more lines than a pipe holds.
+        env = program.environment(dict(extra, RIOSIM_LOG=program.host_path(log_path),
+                                       RIOSIM_INPUTS=";".join(["0,0", "1,0"] * 3000)))
+        reader, writer = os.pipe()
+        process = subprocess.Popen(command + ["watch", "--lines", "--interval", "0"],
+                                   stdin=subprocess.DEVNULL, stdout=writer,
+                                   stderr=subprocess.DEVNULL, env=env, cwd=folder)
+        os.close(writer)
+        try:
+            # Blocked once the log stops growing.
+            deadline = time.monotonic() + LIMIT
+            size = -1
+            while time.monotonic() < deadline:
+                time.sleep(0.5)
+                now = os.path.getsize(log_path) if os.path.exists(log_path) else 0
+                if now == size:
+                    break
+                size = now
+            sent = time.monotonic()
+            process.send_signal(number)
+            try:
+                status = process.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                return "still running %.0f s after the signal" % LIMIT
+            took = time.monotonic() - sent
+        finally:
+            os.close(reader)
+        log, _ = read_call_log(log_path)
+    problems = []
+    if size <= 0:
+        problems.append("no library calls")
+    if took > 4.0:
+        problems.append("ended %.1f s after the signal" % took)
+    if status != interrupted_status(program, expected):
+        problems.append("exit status %d" % status)
+    if log.count(EXIT) != 1 or log[-1:] != [EXIT]:
+        problems.append("call log ends %r" % log[-2:])
+    return "; ".join(problems)
+
+
+def inherited_ignored(program, ignored, ending, expected):
+    """A signal that the program inherits as ignored stays ignored, as nohup
+    and a shell's background jobs expect; another one still ends it."""
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(extra, RIOSIM_LOG=log_path))
+        process = subprocess.Popen(command + ["watch", "--lines"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
+                                   cwd=folder,
+                                   preexec_fn=lambda: signal.signal(ignored, signal.SIG_IGN))
+        first = process.stdout.readline()
+        process.send_signal(ignored)
+        time.sleep(1.0)
+        running = process.poll() is None
+        process.send_signal(ending)
+        try:
+            process.communicate(timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            return "still running %.0f s after the signal" % LIMIT
+        log, _ = read_call_log(log_path)
+    problems = []
+    if not first:
+        problems.append("no first line")
+    if not running:
+        problems.append("ended by the ignored signal, status %d" % process.returncode)
+    elif process.returncode != -expected:
+        problems.append("exit status %d" % process.returncode)
+    if log.count(EXIT) != 1 or log[-1:] != [EXIT]:
+        problems.append("call log ends %r" % log[-2:])
+    return "; ".join(problems)
+
+
+OUTPUT_FAILED = rb"rioconsole: impossibile scrivere sullo standard output: %s\r?\n"
+
+
+def answer_into_closed_pipe(program, arguments, status, closed="stdout"):
+    """An answer that needs no bus, into a pipe whose reader has gone: the
+    status says so, with its line, instead of the program ending by SIGPIPE."""
+    with tempfile.TemporaryDirectory() as folder:
+        command, extra = program.prepare(folder, "sim")
+        reader, writer = os.pipe()
+        os.close(reader)
+        streams = {closed: writer}
+        if closed == "stdout":
+            streams["stderr"] = subprocess.PIPE
+        else:
+            streams["stdout"] = subprocess.DEVNULL
+        try:
+            result = subprocess.run(command + arguments, stdin=subprocess.DEVNULL,
+                                    env=program.environment(extra), cwd=folder, timeout=LIMIT,
+                                    **streams)
+        finally:
+            os.close(writer)
+    problems = []
+    if result.returncode != status:
+        problems.append("exit status %d, expected %d" % (result.returncode, status))
+    if closed == "stdout" and not re.fullmatch(OUTPUT_FAILED % rb".+",
+                                               program.own_errors(result.stderr)):
+        problems.append("standard error %r" % result.stderr)
+    return "; ".join(problems)
+
+
+def output_full(program, arguments):
+    """Standard output on a full device: status 4, one line that says why,
+    and the bus closed once."""
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(extra, RIOSIM_LOG=log_path))
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run(command + arguments, stdin=subprocess.DEVNULL, stdout=full,
+                                    stderr=subprocess.PIPE, env=env, cwd=folder, timeout=LIMIT)
+        log, _ = read_call_log(log_path)
+    problems = []
+    if result.returncode != 4:
+        problems.append("exit status %d" % result.returncode)
+    if not re.fullmatch(OUTPUT_FAILED % rb"No space left on device", result.stderr):
+        problems.append("standard error %r" % result.stderr)
+    if log[:1] != [INIT] or log.count(EXIT) != 1 or log[-1:] != [EXIT]:
         problems.append("call log %r" % log)
     return "; ".join(problems)
 
@@ -369,6 +546,15 @@ def main():
         program, [], b"2\n0\n" * 100 + b"3\n")))
     outcomes.append(("watch with standard output closed", output_closed(
         program, ["watch", "--interval", "0", "--count", "1000"], b"")))
+    outcomes.append(("a slow exitbus after a slow read and SIGINT has its own grace",
+                     slow_exitbus(program)))
+    outcomes.append(("watch --lines into a pipe never read, then SIGINT",
+                     output_never_read(program, signal.SIGINT, 130)))
+    for arguments in (["--help"], ["--version"], ["watch", "--help"]):
+        outcomes.append(("%s into a closed pipe: status 4 and why" % " ".join(arguments),
+                         answer_into_closed_pipe(program, arguments, 4)))
+    outcomes.append(("a bad command line with standard error closed: status 2",
+                     answer_into_closed_pipe(program, ["reed"], 2, "stderr")))
     if not program.windows:
         # A Windows pipe whose reader has gone is only seen at the next write.
         outcomes.append(("watch sees its reader go while the inputs are steady",
@@ -376,6 +562,16 @@ def main():
         outcomes.append(("a shell loop stops at SIGINT", shell_loop_stops(program)))
         # The file size limit is a POSIX one; under Wine it would reach the Wine server.
         outcomes.append(("watch with its log failing", log_fails_later(program)))
+        outcomes.append(("watch --lines into a pipe never read, then SIGTERM",
+                         output_never_read(program, signal.SIGTERM, 143)))
+        for ignored, ending, name in ((signal.SIGHUP, signal.SIGINT, "nohup"),
+                                      (signal.SIGINT, signal.SIGTERM, "a background job")):
+            outcomes.append(("%s: %s stays ignored, %s still ends it" % (
+                name, signal.Signals(ignored).name, signal.Signals(ending).name),
+                inherited_ignored(program, ignored, ending, ending)))
+        for arguments in (["read"], ["watch", "--lines", "--count", "3"]):
+            outcomes.append(("%s into a full device: status 4 and why" % " ".join(arguments),
+                             output_full(program, arguments)))
     return report(outcomes)
 
 if __name__ == "__main__":

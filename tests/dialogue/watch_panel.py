@@ -69,9 +69,9 @@ LINES = [T + " 01011010 11000011", T + r" 01011011 11000011 \+0", T + " 00011011
          T + " 00011011 01000011 -15", T + " 01011010 11000011 -0 \\+6 \\+15", ""]
 FAILING_LINES = [T + " 00000000 00000000", T + r" 00000001 00000000 \+0",
                  T + re.escape(" problemi relativi all'equipment numero 20 (status 9)"), ""]
-LOG_LINES = HEADER + events("0x5A;0xC3;1100001101011010;;;0", "0x5B;0xC3;1100001101011011;0;;0",
-                            "0x1B;0xC3;1100001100011011;;6;0", "0x1B;0x43;0100001100011011;;15;0",
-                            "0x5A;0xC3;1100001101011010;6 15;0;0")
+LOG_LINES = HEADER + events("0x5A;0xC3;11000011 01011010;;;0", "0x5B;0xC3;11000011 01011011;0;;0",
+                            "0x1B;0xC3;11000011 00011011;;6;0", "0x1B;0x43;01000011 00011011;;15;0",
+                            "0x5A;0xC3;11000011 01011010;6 15;0;0")
 
 # expected: the screen's first rows (patterns); lines: None when they are
 # lines, or the lines that may stand in for the panel under Wine; colour:
@@ -172,10 +172,10 @@ def matches(screen, patterns):
     return all(re.fullmatch(pattern, row) for pattern, row in zip(patterns, shown))
 
 
-def lamps(screen, colour):
+def lamps(screen, colour, staterows=(4, 8)):
     """What is wrong with the attributes of the inputs' states, or None: on
     is bold and reverse video (green with colour), off is plain."""
-    for row in (4, 8):
+    for row in staterows:
         for cell in range(8):
             for column in range(11 + 8 * cell, 16 + 8 * cell):
                 char = screen.buffer[row][column]
@@ -322,6 +322,78 @@ def live_until_ctrl_c(program):
     return "\n  ".join(problems)
 
 
+def resize(terminal, columns, lines):
+    """Gives the terminal a new size while the program is stopped, so that the
+    emulator takes what was drawn before at the old size, then tells the
+    program, as a terminal tells the foreground job."""
+    terminal.process.send_signal(signal.SIGSTOP)
+    time.sleep(0.1)
+    while select.select([terminal.main], [], [], 0.1)[0] and terminal.take(0):
+        pass
+    fcntl.ioctl(terminal.main, termios.TIOCSWINSZ, struct.pack("HHHH", lines, columns, 0, 0))
+    terminal.screen.resize(lines, columns)
+    terminal.process.send_signal(signal.SIGCONT)
+    terminal.process.send_signal(signal.SIGWINCH)
+
+
+def panel_rows(screen):
+    return [row for row in rows(screen) if row.startswith(("equipment 20", "ingresso", "stato ",
+                                                            "cambi ", "letture"))]
+
+
+def follows_resize(program):
+    """The panel follows the terminal's size: widened, or made shorter while
+    it still fits, it is drawn again in place, its head line at the top, one
+    copy only; narrowed below its width it gives way to the lines, leaving no
+    rows of it behind, and the lines go on when the window is widened again."""
+    with tempfile.TemporaryDirectory() as folder:
+        inputs = os.path.join(folder, "inputs")
+        write_inputs(inputs, "0x5A,0xC3")
+        terminal = Terminal(program, folder, ["watch"],
+                            {"RIOSIM_INPUTS_FILE": program.host_path(inputs)})
+        counts = r"letture \d+   fallite 0"
+        steps = [
+            (None, "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##", [0] * 16,
+                                      "nessun cambio")),
+            ((100, 30), "0x5B,0xC3", panel("risponde", counts, "##.##.#.##....##",
+                                           [1] + [0] * 15, r"cambiato %s \+0" % T)),
+            ((80, 13), "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##",
+                                          [2] + [0] * 15, r"cambiato %s -0" % T)),
+            ((60, 13), "0x5B,0xC3", None),
+            ((80, 24), "0x1B,0xC3", None),
+        ]
+        problems = []
+        for size, value, expected in steps:
+            if size:
+                resize(terminal, *size)
+            write_inputs(inputs, value)
+            if expected:
+                def shown(screen, expected=expected):
+                    return matches(screen, expected) and len(panel_rows(screen)) == 8
+            else:
+                line = T + " " + " ".join(format(int(byte, 16), "08b")
+                                          for byte in value.split(","))
+
+                def shown(screen, line=line):
+                    return any(re.match(line, row) for row in rows(screen)) and \
+                        not panel_rows(screen)
+            if not terminal.wait_for(shown):
+                problems.append("at %s after %s the screen shows\n    %s" % (
+                    size, value, "\n    ".join(rows(terminal.screen))))
+                break
+        terminal.process.send_signal(signal.SIGINT)
+        status = terminal.finish()
+        if status is None:
+            return "still running %.0f s after Ctrl-C" % LIMIT
+        problems += left_as_found(terminal)
+        if status != -signal.SIGINT:
+            problems.append("exit status %d, expected to end by SIGINT" % status)
+        calls = terminal.calls()
+        if calls[:1] != [INIT] or calls[-1:] != [EXIT] or calls.count(EXIT) != 1:
+            problems.append("call log %r" % calls[-3:])
+    return "\n  ".join(problems)
+
+
 def redraw_rate(program):
     """Reads every 5 ms for about 1.5 s: the panel is drawn again and again,
     each time over itself, but not more than about ten times a second."""
@@ -341,15 +413,64 @@ def redraw_rate(program):
     return None
 
 
+IOLIST = ("ingresso;sigla;descrizione\r\n0;FC101;Finecorsa porta aperta\r\n"
+          "6;+QE1-K12.3:X1-14;Finecorsa porta chiusa\r\n15;LS115;Livello\r\n")
+
+
+def tag_row(tags):
+    """The row of tags under a row of states: each cut to 7 characters, right-aligned."""
+    return re.escape(("sigla   " + "".join("%8s" % tag[:7] for tag in tags)).rstrip())
+
+
+def panel_with_tags(program):
+    """With --iolist the panel has a row of tags under each row of states,
+    and its last row the last change with the tags; the lines under Wine
+    have the tags after the inputs that changed."""
+    tags = ["FC101", "", "", "", "", "", "+QE1-K12.3:X1-14"] + [""] * 8 + ["LS115"]
+    expected = panel("risponde", "letture 6   fallite 0", ".#.##.#.##....##",
+                     [2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2],
+                     r"cambiato %s -0 FC101 \+6 \+QE1-K12\.3:X1-14 \+15 LS115" % T)
+    expected.insert(5, tag_row(tags[:8]))
+    expected.insert(10, tag_row(tags[8:]))
+    lines = [T + " 01011010 11000011", T + r" 01011011 11000011 \+0 FC101",
+             T + r" 00011011 11000011 -6 \+QE1-K12\.3:X1-14", T + " 00011011 01000011 -15 LS115",
+             T + r" 01011010 11000011 -0 FC101 \+6 \+QE1-K12\.3:X1-14 \+15 LS115", ""]
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "elenco.csv"), "w", encoding="ascii", newline="") as file:
+            file.write(IOLIST)
+        terminal = Terminal(program, folder, COUNT6 + ["--iolist", "elenco.csv"],
+                            {"RIOSIM_INPUTS": SEQUENCE})
+        status = terminal.finish()
+        if status is None:
+            return "still running %.0f s after its last read" % LIMIT
+        problems = left_as_found(terminal)
+        drawn = matches(terminal.screen, expected)
+        if not drawn and not (program.windows and matches(terminal.screen, lines)):
+            problems.append("the screen shows\n    %s\n  expected\n    %s"
+                            % ("\n    ".join(rows(terminal.screen)[:len(expected) + 1]),
+                               "\n    ".join(p.replace("\\", "") for p in expected)))
+        if drawn:
+            problem = lamps(terminal.screen, True, (4, 9))
+            if problem:
+                problems.append(problem)
+            if (terminal.screen.cursor.y, terminal.screen.cursor.x) != (len(expected), 0):
+                problems.append("the cursor is not at the start of the line below the panel")
+        if status != 0:
+            problems.append("exit status %d" % status)
+    return "\n  ".join(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
     outcomes = [(case.name, run_case(program, case)) for case in CASES]
+    outcomes.append(("the tags of an I/O list", panel_with_tags(program)))
     if not program.windows:
         # Under Wine the console draws the lines.
         outcomes.append(("the panel follows the inputs until Ctrl-C", live_until_ctrl_c(program)))
         outcomes.append(("redrawn in place, about ten times a second", redraw_rate(program)))
+        outcomes.append(("the panel follows a resized terminal", follows_resize(program)))
     return report(outcomes)
 
 if __name__ == "__main__":

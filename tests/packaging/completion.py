@@ -16,8 +16,8 @@ from helptext import help_text, named  # noqa: E402
 from program import report  # noqa: E402
 
 COMMANDS = ["read", "write", "watch", "check", "--help", "-h", "--version"]
-WATCH = ["--interval", "--count", "--lines", "--log"]
-CHECK = ["--inputs", "--interval", "--timeout", "--report"]
+WATCH = ["--interval", "--count", "--lines", "--log", "--iolist"]
+CHECK = ["--inputs", "--interval", "--timeout", "--report", "--force"]
 
 # (the words typed, the last one being completed; what is offered)
 CASES = [
@@ -33,14 +33,15 @@ CASES = [
     ("rioconsole watch --l", ["--lines", "--log"]),
     ("rioconsole watch --interval ", []),
     ("rioconsole watch --count ", []),
-    ("rioconsole watch --interval 100 --", ["--count", "--lines", "--log"]),
-    ("rioconsole watch --lines --log wiring.csv --count 5 ", ["--interval"]),
+    ("rioconsole watch --interval 100 --", ["--count", "--lines", "--log", "--iolist"]),
+    ("rioconsole watch --lines --log wiring.csv --count 5 ", ["--interval", "--iolist"]),
+    ("rioconsole watch --iolist ", ["loopcheck.csv", "reports", "wiring.csv"]),
     ("rioconsole watch --log ", ["loopcheck.csv", "reports", "wiring.csv"]),
     ("rioconsole watch --log w", ["wiring.csv"]),
     ("rioconsole check ", CHECK),
     ("rioconsole check --inputs ", []),
     ("rioconsole check --timeout ", []),
-    ("rioconsole check --inputs 0-7 --", ["--interval", "--timeout", "--report"]),
+    ("rioconsole check --inputs 0-7 --", ["--interval", "--timeout", "--report", "--force"]),
     ("rioconsole check --report l", ["loopcheck.csv"]),
     ("rioconsole check --report reports/", ["reports/march.csv"]),
     ("rioconsole-sim watch --c", ["--count"]),

@@ -2,7 +2,7 @@
 of warning; it has its sections in order and the program's version; every
 command, option and exit status that --help names is in it, each where it
 belongs; ENVIRONMENT lists README's simulator variables and every variable that the program's and the
-simulated module's sources read, and no other, with the repeat counts of
+simulated module's sources read (not the fuzzers' or the benchmark's), and no other, with the repeat counts of
 the simulated module; and every example runs, against a tree laid out as
 the packages install it (the program, which finds no simulated module by
 itself, and rioconsole-sim with the simulated module), and gives what the
@@ -124,7 +124,7 @@ def variables_read(source):
     simulated module read."""
     found = set()
     for folder, folders, files in os.walk(source):
-        folders[:] = [f for f in folders if f not in ("build", "tests", ".git")]
+        folders[:] = [f for f in folders if f not in ("build", "tests", "fuzz", "bench", ".git")]
         for name in files:
             if name.endswith((".cpp", ".hpp")):
                 with open(os.path.join(folder, name), encoding="utf-8") as stream:

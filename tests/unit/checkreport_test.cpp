@@ -200,14 +200,42 @@ TEST_F(WholeFile, InAFolderThatDoesNotExistFails)
     EXPECT_TRUE(names().empty());
 }
 
-TEST_F(WholeFile, LeavesTheFileAsItWasWhenTheTemporaryCannotBeMade)
+TEST_F(WholeFile, NeverTouchesAFileOfTheUsersBesideIt)
 {
     const std::filesystem::path path = folder / "loopcheck.csv";
     put(path, "old report\r\n");
-    std::filesystem::create_directory(folder / "loopcheck.csv.tmp");
-    EXPECT_FALSE(writewholefile(path.string(), report));
-    EXPECT_EQ(contentsof(path), "old report\r\n");
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "loopcheck.csv.tmp"));
+    put(folder / "loopcheck.csv.tmp", "mine");
+    std::filesystem::create_directory(folder / "loopcheck.csv.new");
+    ASSERT_TRUE(writewholefile(path.string(), report));
+    EXPECT_EQ(contentsof(path), report);
+    EXPECT_EQ(contentsof(folder / "loopcheck.csv.tmp"), "mine");
+    EXPECT_EQ(names(), (std::vector<std::string>{"loopcheck.csv", "loopcheck.csv.new",
+                                                 "loopcheck.csv.tmp"}));
+}
+
+TEST_F(WholeFile, PreparedKeepsAnExistingFileUnlessToBeReplaced)
+{
+    const std::filesystem::path path = folder / "loopcheck.csv";
+    put(path, "signed\r\n");
+    ::WholeFile file;
+    std::string reason;
+    EXPECT_FALSE(preparewholefile(path.string(), false, file, reason));
+    EXPECT_TRUE(file.existed);
+    EXPECT_EQ(names(), std::vector<std::string>{"loopcheck.csv"});
+
+    // Replaced, through a symbolic link, it keeps its permissions.
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    const std::filesystem::path link = folder / "latest.csv";
+    std::filesystem::create_symlink("loopcheck.csv", link);
+    ASSERT_TRUE(preparewholefile(link.string(), true, file, reason)) << reason;
+    EXPECT_EQ(names().size(), 3U);
+    ASSERT_TRUE(rewritewholefile(file, report, reason)) << reason;
+    ASSERT_TRUE(rewritewholefile(file, report + "4;0\r\n", reason)) << reason;
+    dropwholefile(file);
+    EXPECT_EQ(contentsof(path), report + "4;0\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(names(), (std::vector<std::string>{"latest.csv", "loopcheck.csv"}));
 }
 
 TEST_F(WholeFile, RemovesTheTemporaryWhenTheRenameFails)

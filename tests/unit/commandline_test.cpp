@@ -40,7 +40,8 @@ std::string described(const Command& command)
     if (const auto* watch = std::get_if<WatchOptions>(&command)) {
         return "watch interval " + std::to_string(watch->intervalms) + " reads " +
                std::to_string(watch->reads) + (watch->lines ? " lines" : "") + " log '" +
-               watch->logfile + "'";
+               watch->logfile + "'" +
+               (watch->iolistfile.empty() ? "" : " iolist '" + watch->iolistfile + "'");
     }
     const auto& check = std::get<CheckOptions>(command);
     return "check inputs " + joined(check.inputs) + " interval " +
@@ -74,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"watch", "--interval", "3600000"}, "watch interval 3600000 reads 0 log ''"},
         GoodLine{{"watch", "--lines"}, "watch interval 100 reads 0 lines log ''"},
         GoodLine{{"watch", "--log", "events.csv"}, "watch interval 100 reads 0 log 'events.csv'"},
+        GoodLine{{"watch", "--iolist", "elenco.csv", "--log", "e.csv"},
+                 "watch interval 100 reads 0 log 'e.csv' iolist 'elenco.csv'"},
         GoodLine{{"watch", "--log", "a b.csv", "--count", "5", "--lines", "--interval", "0"},
                  "watch interval 0 reads 5 lines log 'a b.csv'"},
         // A file name is taken as it is, even one that looks like an option.
@@ -130,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"watch", "--interval=5"}, std::vector<std::string>{"watch", "5"},
         std::vector<std::string>{"watch", "--log"}, std::vector<std::string>{"watch", "--log", ""},
         std::vector<std::string>{"watch", "--log", "a", "--log", "b"},
+        std::vector<std::string>{"watch", "--iolist"},
+        std::vector<std::string>{"watch", "--iolist", ""},
+        std::vector<std::string>{"watch", "--iolist", "a", "--iolist", "b"},
         std::vector<std::string>{"watch", "--lines", "--lines"},
         std::vector<std::string>{"watch", "--lines=yes"},
         std::vector<std::string>{"--version", "x"}, std::vector<std::string>{"check", "5"},
@@ -174,6 +180,12 @@ TEST(CommandLine, AnInputListNamesItsFault)
               "bad: lista di ingressi non valida per --inputs: '1,,2' (numeri da 0 a 15 e "
               "intervalli, come 0-7,12,15)");
     EXPECT_FALSE(needsnobus(parsecommand({"check"})));
+    // Every read falls within the timeout of the input asked for.
+    EXPECT_EQ(described(parsecommand({"check", "--interval", "2001", "--timeout", "2"})),
+              "bad: --interval di 2001 millisecondi oltre --timeout di 2 secondi");
+    EXPECT_NE(described(parsecommand({"check", "--interval", "2000", "--timeout", "2", "--force"}))
+                  .substr(0, 4),
+              "bad:");
 }
 
 TEST(CommandLine, ARefusedWriteOpensNoBus)
@@ -192,8 +204,8 @@ TEST(CommandLine, EachHelpNamesTheOptionsTaken)
 {
     EXPECT_EQ(usageline(),
               "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch [--interval MS] "
-              "[--count N] [--lines] [--log FILE] | check [--inputs LIST] [--interval MS] "
-              "[--timeout S] [--report FILE] | --help | --version]\n");
+              "[--count N] [--lines] [--log FILE] [--iolist FILE] | check [--inputs LIST] "
+              "[--interval MS] [--timeout S] [--report FILE] [--force] | --help | --version]\n");
     EXPECT_NE(commandhelp("check").find("  --timeout S     secondi di attesa per ogni ingresso "
                                         "(senza: fino a Invio)\n                  intero da 1 a "
                                         "86400\n"),

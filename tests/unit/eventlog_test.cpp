@@ -48,18 +48,18 @@ TEST_P(EventLogLines, HaveTheHeadersFields)
 INSTANTIATE_TEST_SUITE_P(
     Events, EventLogLines,
     testing::Values(LogLine{"the first read lists no change", good(0x5A, 0xC3),
-                            ";0x5A;0xC3;1100001101011010;;;0\n"},
+                            ";0x5A;0xC3;11000011 01011010;;;0\n"},
                     LogLine{"inputs that rose", changed(0x00, 0x00, 0x81, 0x01),
-                            ";0x81;0x01;0000000110000001;0 7 8;;0\n"},
+                            ";0x81;0x01;00000001 10000001;0 7 8;;0\n"},
                     LogLine{"inputs that fell", changed(0x5B, 0xC3, 0x1B, 0x43),
-                            ";0x1B;0x43;0100001100011011;;6 15;0\n"},
+                            ";0x1B;0x43;01000011 00011011;;6 15;0\n"},
                     LogLine{"both ways", changed(0x5A, 0x43, 0x1B, 0xC3),
-                            ";0x1B;0xC3;1100001100011011;0 15;6;0\n"},
+                            ";0x1B;0xC3;11000011 00011011;0 15;6;0\n"},
                     LogLine{
                         "all sixteen", changed(0x00, 0x00, 0xFF, 0xFF),
-                        ";0xFF;0xFF;1111111111111111;0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15;;0\n"},
+                        ";0xFF;0xFF;11111111 11111111;0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15;;0\n"},
                     LogLine{"a good read after failures, unchanged",
-                            changed(0x5A, 0xC3, 0x5A, 0xC3), ";0x5A;0xC3;1100001101011010;;;0\n"},
+                            changed(0x5A, 0xC3, 0x5A, 0xC3), ";0x5A;0xC3;11000011 01011010;;;0\n"},
                     LogLine{"a failed read has only its status", failed(9), ";;;;;;9\n"},
                     LogLine{"a negative status", failed(-32768), ";;;;;;-32768\n"}));
 

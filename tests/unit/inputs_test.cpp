@@ -8,6 +8,7 @@
 
 #include "inputs/formats.hpp"
 #include "inputs/inputbits.hpp"
+#include "inputs/iolist.hpp"
 #include "inputs/schedule.hpp"
 #include "inputs/times.hpp"
 
@@ -29,6 +30,18 @@ TEST(Formatting, ShowsBytesAndInputChanges)
     const uint8_t zero[2] = {0, 0};
     const uint8_t all[2] = {0xFF, 0xFF};
     EXPECT_EQ(inputchanges(zero, all), " +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 +13 +14 +15");
+
+    // With the I/O list: each tag after its input; a spare, or an input without a tag, bare.
+    const IoListReading reading =
+        readiolist("ingresso;sigla;descrizione\n3;PS104;Pressostato\n6;FC107;Finecorsa\n"
+                   "15;;Riserva\n",
+                   "elenco.csv");
+    ASSERT_TRUE(reading.accepted) << reading.refusal;
+    const uint8_t pressed[2] = {0x48, 0x00};
+    const uint8_t released[2] = {0x01, 0x80};
+    EXPECT_EQ(inputchanges(zero, pressed, reading.list), " +3 PS104 +6 FC107");
+    EXPECT_EQ(inputchanges(pressed, released, reading.list), " +0 -3 PS104 -6 FC107 +15");
+    EXPECT_EQ(inputchanges(pressed, released, IoList{}), inputchanges(pressed, released));
 }
 
 TEST(Formatting, TimeOfDayHasMilliseconds)

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "inputs/iolist.hpp"
 #include "watch/panel.hpp"
 
 namespace {
@@ -278,6 +279,63 @@ TEST(Panel, RedrawsInPlace)
     }
     EXPECT_EQ(erased, panelrows);
     EXPECT_EQ(panelclosing(), "\x1b[0m\x1b[?25h");
+}
+
+// With an I/O list: a row of tags under each row of states, each cut to its
+// cell, and the last change with its tags, and the description of an input
+// that changed alone.
+TEST(Panel, ShowsTheTagsOfTheList)
+{
+    const IoListReading reading = readiolist("ingresso;sigla;descrizione\n"
+                                             "0;FC101;Finecorsa porta aperta\n"
+                                             "3;PS104;\"Pressostato aria; linea 2\"\n"
+                                             "6;+QE1-K12.3:X1-14;Relè termico\n"
+                                             "9;UR\xc3\x80;" +
+                                                 std::string(80, 'd') +
+                                                 "\n"
+                                                 "15;;senza sigla\n",
+                                             "elenco.csv");
+    ASSERT_TRUE(reading.accepted) << reading.refusal;
+    PanelState state;
+    usetags(state, reading.list);
+    EXPECT_EQ(panelheight(state), panelrowswithtags);
+    const std::vector<Read> reads = {{0, 0x00, 0x00, "10:15:02.118"},
+                                     {0, 0x08, 0x00, "10:15:03.502"},
+                                     {0, 0x49, 0x00, "10:15:04.950"}};
+    for (const Read& read : reads) {
+        const uint8_t bytes[2] = {read.byte0, read.byte1};
+        countread(state, read.status, bytes, read.time);
+    }
+    const std::vector<std::string> rows = visiblerows(drawpanel(state, false, true));
+    EXPECT_EQ(rows, screen({
+                        "equipment 20   lettura 10:15:04.950   bus: risponde",
+                        "letture 3   fallite 0",
+                        "",
+                        "ingresso       0       1       2       3       4       5       6       7",
+                        "stato      #####   .....   .....   #####   .....   .....   #####   .....",
+                        "sigla      FC101                   PS104                 +QE1-K1",
+                        "cambi          1       0       0       1       0       0       1       0",
+                        "",
+                        "ingresso       8       9      10      11      12      13      14      15",
+                        "stato      .....   .....   .....   .....   .....   .....   .....   .....",
+                        "sigla                UR\xc3\x80",
+                        "cambi          0       0       0       0       0       0       0       0",
+                        "",
+                        "cambiato 10:15:04.950 +0 FC101 +6 +QE1-K12.3:X1-14",
+                    }));
+    EXPECT_EQ(drawpanel(state, true, true).rfind("\r\x1b[14A", 0), 0U);
+
+    // One input alone: its description too, the row cut short of the last column.
+    const uint8_t nine[2] = {0x49, 0x02};
+    countread(state, 0, nine, "10:15:05.000");
+    const std::string last = visiblerows(drawpanel(state, false, true)).back();
+    EXPECT_EQ(last, "cambiato 10:15:05.000 +9 UR\xc3\x80 " + std::string(79 - 29, 'd'));
+    const uint8_t three[2] = {0x41, 0x02};
+    countread(state, 0, three, "10:15:06.000");
+    EXPECT_EQ(visiblerows(drawpanel(state, false, true)).back(),
+              "cambiato 10:15:06.000 -3 PS104 Pressostato aria; linea 2");
+    // Without a list: the panel as it was.
+    EXPECT_EQ(panelheight(PanelState{}), panelrows);
 }
 
 } // namespace

@@ -1,0 +1,427 @@
+#include "iolist.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "utf8.hpp"
+
+namespace {
+
+enum Column : int8_t { inputcolumn, tagcolumn, descriptioncolumn, columncount };
+const char* const columnnames[columncount] = {"ingresso", "sigla", "descrizione"};
+const char* const englishnames[columncount] = {"input", "tag", "description"};
+const char headerline[] = "ingresso;sigla;descrizione";
+
+// What of a field's text a refusal quotes.
+constexpr size_t quotedcharacters = 24;
+
+struct Field {
+    std::string text;
+    int32_t line = 0;
+};
+
+struct Record {
+    std::vector<Field> fields;
+    int32_t line = 0;
+};
+
+struct Problem {
+    int32_t line = 0;
+    std::string what;
+};
+
+struct Scan {
+    const std::string& text;
+    size_t position = 0;
+    int32_t line = 1;
+    char separator = ';';
+};
+
+bool atend(const Scan& scan)
+{
+    return scan.position >= scan.text.size();
+}
+
+char here(const Scan& scan, size_t offset = 0)
+{
+    return scan.position + offset < scan.text.size() ? scan.text[scan.position + offset] : '\0';
+}
+
+// LF or CR LF; a CR alone is a control character in the field.
+bool atlineend(const Scan& scan)
+{
+    return !atend(scan) && (here(scan) == '\n' || (here(scan) == '\r' && here(scan, 1) == '\n'));
+}
+
+void skiplineend(Scan& scan)
+{
+    scan.position += here(scan) == '\r' ? 2 : 1;
+    ++scan.line;
+}
+
+bool readquoted(Scan& scan, Field& field, Problem& problem)
+{
+    ++scan.position;
+    for (;;) {
+        if (atend(scan)) {
+            problem = {field.line, "virgolette aperte e mai chiuse"};
+            return false;
+        }
+        if (here(scan) == '"') {
+            if (here(scan, 1) != '"') {
+                ++scan.position;
+                break;
+            }
+            field.text += '"';
+            scan.position += 2;
+        } else if (atlineend(scan)) {
+            // A line break inside a spreadsheet cell: the text is shown on one line.
+            skiplineend(scan);
+            field.text += ' ';
+        } else {
+            field.text += here(scan);
+            ++scan.position;
+        }
+    }
+    if (!atend(scan) && here(scan) != scan.separator && !atlineend(scan)) {
+        problem = {scan.line, "testo dopo le virgolette di chiusura"};
+        return false;
+    }
+    return true;
+}
+
+bool readfield(Scan& scan, Field& field, Problem& problem)
+{
+    field.line = scan.line;
+    if (here(scan) == '"' && !atend(scan)) {
+        return readquoted(scan, field, problem);
+    }
+    while (!atend(scan) && here(scan) != scan.separator && !atlineend(scan)) {
+        field.text += here(scan);
+        ++scan.position;
+    }
+    return true;
+}
+
+// The fields up to the end of the record's line (past line ends in quotes),
+// and past that line end.
+bool readrecord(Scan& scan, Record& record, Problem& problem)
+{
+    record = Record{};
+    record.line = scan.line;
+    for (;;) {
+        Field field;
+        if (!readfield(scan, field, problem)) {
+            return false;
+        }
+        record.fields.push_back(std::move(field));
+        if (atend(scan)) {
+            return true;
+        }
+        if (here(scan) != scan.separator) {
+            skiplineend(scan);
+            return true;
+        }
+        ++scan.position;
+    }
+}
+
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char byte) {
+        return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+    });
+    return text;
+}
+
+// A field's text as a refusal quotes it, on one line.
+std::string quoted(const std::string& text)
+{
+    const std::string cut = utf8prefix(text, quotedcharacters);
+    std::string shown;
+    for (size_t position = 0; position < cut.size();) {
+        const size_t start = position;
+        shown += iscontrolcharacter(utf8at(cut, position)) ? std::string("?")
+                                                           : cut.substr(start, position - start);
+    }
+    return "'" + shown + (cut.size() < text.size() ? "...'" : "'");
+}
+
+// The separator of the header line: its first ';' or ',' outside quotes.
+char headerseparator(const Scan& scan)
+{
+    bool inquotes = false;
+    for (size_t position = scan.position; position < scan.text.size(); ++position) {
+        const char byte = scan.text[position];
+        if (byte == '"') {
+            inquotes = !inquotes;
+        } else if (!inquotes && (byte == ';' || byte == ',')) {
+            return byte;
+        } else if (!inquotes && byte == '\n') {
+            break;
+        }
+    }
+    return ';';
+}
+
+// "sep=;" or "sep=," alone on the first line.
+void skipseparatorline(Scan& scan)
+{
+    const std::string& text = scan.text;
+    if (lowercase(text.substr(0, 4)) != "sep=" || text.size() < 5 ||
+        (text[4] != ';' && text[4] != ',')) {
+        return;
+    }
+    const char separator = text[4];
+    scan.position = 5;
+    if (atend(scan) || atlineend(scan)) {
+        scan.separator = separator;
+        if (!atend(scan)) {
+            skiplineend(scan);
+        }
+    } else {
+        scan.position = 0;
+    }
+}
+
+// Each column's position in the records, from the header.
+bool readheader(const Record& header, int columns[columncount], Problem& problem)
+{
+    for (int column = 0; column < columncount; ++column) {
+        columns[column] = -1;
+    }
+    std::string unknown;
+    bool anyknown = false;
+    for (size_t index = 0; index < header.fields.size(); ++index) {
+        const std::string name = lowercase(trimmed(header.fields[index].text));
+        int found = -1;
+        for (int column = 0; column < columncount; ++column) {
+            if (name == columnnames[column] || name == englishnames[column]) {
+                found = column;
+            }
+        }
+        if (found < 0) {
+            if (unknown.empty()) {
+                unknown = quoted(trimmed(header.fields[index].text));
+            }
+            continue;
+        }
+        if (columns[found] >= 0) {
+            problem = {header.line, std::string("colonna ") + columnnames[found] + " ripetuta"};
+            return false;
+        }
+        columns[found] = static_cast<int>(index);
+        anyknown = true;
+    }
+    if (!anyknown) {
+        problem = {header.line, std::string("manca l'intestazione ") + headerline};
+        return false;
+    }
+    if (!unknown.empty()) {
+        problem = {header.line, "colonna sconosciuta " + unknown};
+        return false;
+    }
+    for (int column = 0; column < columncount; ++column) {
+        if (columns[column] < 0) {
+            problem = {header.line, std::string("manca la colonna ") + columnnames[column]};
+            return false;
+        }
+    }
+    return true;
+}
+
+bool blankrecord(const Record& record)
+{
+    return std::all_of(record.fields.begin(), record.fields.end(),
+                       [](const Field& field) { return trimmed(field.text).empty(); });
+}
+
+// The first control character of the record's fields, named by its column.
+bool controlfree(const Record& record, const int columns[columncount], Problem& problem)
+{
+    for (size_t index = 0; index < record.fields.size(); ++index) {
+        const std::string& text = record.fields[index].text;
+        for (size_t position = 0; position < text.size();) {
+            const char32_t character = utf8at(text, position);
+            if (!iscontrolcharacter(character)) {
+                continue;
+            }
+            std::string where = "nel campo " + std::to_string(index + 1);
+            for (int column = 0; column < columncount; ++column) {
+                if (columns[column] == static_cast<int>(index)) {
+                    where = std::string("nella colonna ") + columnnames[column];
+                }
+            }
+            char code[8];
+            (void)std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(character));
+            problem = {record.fields[index].line,
+                       std::string("carattere di controllo ") + code + " " + where};
+            return false;
+        }
+    }
+    return true;
+}
+
+// An input number 0 to 15: decimal, with an optional sign.
+bool readinput(const std::string& text, int32_t line, int8_t& input, Problem& problem)
+{
+    if (text.empty()) {
+        problem = {line, "manca il numero dell'ingresso"};
+        return false;
+    }
+    const size_t digits = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    if (digits == text.size() ||
+        text.find_first_not_of("0123456789", digits) != std::string::npos) {
+        problem = {line, "ingresso " + quoted(text) + " non e' un numero"};
+        return false;
+    }
+    int32_t value = 0;
+    for (size_t position = digits; position < text.size() && value <= 15; ++position) {
+        value = value * 10 + (text[position] - '0');
+    }
+    if (value > 15 || (text[0] == '-' && value != 0)) {
+        problem = {line, "ingresso " + utf8prefix(text, quotedcharacters) + " fuori da 0-15"};
+        return false;
+    }
+    input = static_cast<int8_t>(value);
+    return true;
+}
+
+bool withinlength(const std::string& text, size_t limit, const char* what, int32_t line,
+                  Problem& problem)
+{
+    const size_t characters = utf8characters(text);
+    if (characters <= limit) {
+        return true;
+    }
+    problem = {line, std::string(what) + " di " + std::to_string(characters) +
+                         " caratteri, al massimo " + std::to_string(limit)};
+    return false;
+}
+
+bool readrow(const Record& record, const int columns[columncount], size_t width, IoList& list,
+             int32_t rowlines[16], Problem& problem)
+{
+    if (!controlfree(record, columns, problem)) {
+        return false;
+    }
+    if (record.fields.size() != width) {
+        const size_t count = record.fields.size();
+        problem = {record.line, std::to_string(count) + (count == 1 ? " campo" : " campi") +
+                                    ", l'intestazione ne ha " + std::to_string(width)};
+        return false;
+    }
+    const Field& number = record.fields[static_cast<size_t>(columns[inputcolumn])];
+    const Field& tag = record.fields[static_cast<size_t>(columns[tagcolumn])];
+    const Field& description = record.fields[static_cast<size_t>(columns[descriptioncolumn])];
+    int8_t input = 0;
+    if (!readinput(trimmed(number.text), number.line, input, problem)) {
+        return false;
+    }
+    IoEntry& entry = list.inputs[input];
+    if (entry.listed) {
+        problem = {number.line, "ingresso " + std::to_string(input) + " gia' alla riga " +
+                                    std::to_string(rowlines[input])};
+        return false;
+    }
+    entry.tag = trimmed(tag.text);
+    entry.description = trimmed(description.text);
+    if (!withinlength(entry.tag, tagcharacters, "sigla", tag.line, problem) ||
+        !withinlength(entry.description, descriptioncharacters, "descrizione", description.line,
+                      problem)) {
+        return false;
+    }
+    entry.listed = true;
+    rowlines[input] = number.line;
+    list.order.push_back(input);
+    return true;
+}
+
+// The whole text in UTF-8, or a problem.
+bool decoded(const std::string& bytes, std::string& text, Problem& problem)
+{
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        problem = {1, "file in UTF-16: salvarlo come CSV UTF-8 o come CSV"};
+        return false;
+    }
+    const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    text = mark ? bytes.substr(3) : bytes;
+    const size_t bad = firstbadutf8(text);
+    if (bad == std::string::npos) {
+        return true;
+    }
+    if (mark) {
+        // The mark says UTF-8: no other reading of the file.
+        int32_t line = 1;
+        for (size_t position = 0; position < bad; ++position) {
+            line += text[position] == '\n' ? 1 : 0;
+        }
+        problem = {line, "testo non valido in UTF-8"};
+        return false;
+    }
+    text = utf8fromwindows1252(text);
+    return true;
+}
+
+bool readall(const std::string& bytes, IoList& list, Problem& problem)
+{
+    std::string text;
+    if (!decoded(bytes, text, problem)) {
+        return false;
+    }
+    if (text.empty()) {
+        problem = {1, std::string("file vuoto: manca l'intestazione ") + headerline};
+        return false;
+    }
+    Scan scan{text};
+    skipseparatorline(scan);
+    if (scan.position == 0) {
+        scan.separator = headerseparator(scan);
+    }
+    Record header;
+    int columns[columncount];
+    if (!readrecord(scan, header, problem) || !readheader(header, columns, problem)) {
+        return false;
+    }
+    int32_t rowlines[16] = {};
+    while (!atend(scan)) {
+        Record record;
+        if (!readrecord(scan, record, problem)) {
+            return false;
+        }
+        if (!blankrecord(record) &&
+            !readrow(record, columns, header.fields.size(), list, rowlines, problem)) {
+            return false;
+        }
+    }
+    if (list.order.empty()) {
+        problem = {scan.line, "nessun ingresso nell'elenco"};
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+IoListReading readiolist(const std::string& bytes, const std::string& name)
+{
+    IoListReading reading;
+    Problem problem;
+    if (readall(bytes, reading.list, problem)) {
+        reading.accepted = true;
+    } else {
+        reading.list = IoList{};
+        reading.refusal =
+            "rioconsole: " + name + ", riga " + std::to_string(problem.line) + ": " + problem.what;
+    }
+    return reading;
+}

@@ -1,0 +1,19 @@
+#include "inputs/iolist.hpp"
+#include "platform/wholefile.hpp"
+
+bool readiolistfile(const std::string& path, IoList& list, std::string& problem)
+{
+    std::string bytes;
+    std::string reason;
+    if (!readwholefile(path, iolistbytes, bytes, reason)) {
+        problem = "rioconsole: impossibile leggere l'elenco I/O '" + path + "': " + reason;
+        return false;
+    }
+    IoListReading reading = readiolist(bytes, path);
+    if (!reading.accepted) {
+        problem = reading.refusal;
+        return false;
+    }
+    list = reading.list;
+    return true;
+}
