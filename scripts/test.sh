@@ -36,7 +36,7 @@ if ((${#missing[@]} > 0)); then
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   setup apt-update "updating the package lists" "${sudo[@]}" apt-get update
   setup apt-install "installing ${missing[*]}" \
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # The tests' own Wine prefix, made on the first run and reused after; the

@@ -1,12 +1,16 @@
 """Makes the Debian packages with cpack and checks them: their names, the
 files each holds with their modes, the control fields (the dependencies
-that dpkg-shlibdeps found among them), what lintian says, and, unpacked
-into a scratch folder with dpkg-deb -x: the program has no RUNPATH, says
-its version, finds no simulated module by itself, and rioconsole-sim runs
-it against the unpacked one; the manual page is found, also through
-rioconsole-sim's."""
+that dpkg-shlibdeps found among them), that lintian says nothing but for
+information, and, unpacked into a scratch folder with dpkg-deb -x: the
+program has no RUNPATH, says its version, finds no simulated module by
+itself, and rioconsole-sim runs it against the unpacked one; both binaries
+are hardened; each doc folder holds a copyright file in Debian's
+machine-readable format with LICENSE's text, a changelog whose latest
+entry is this version and a short README, both compressed; the manual page
+is found, also through rioconsole-sim's."""
 
 import argparse
+import gzip
 import os
 import re
 import subprocess
@@ -15,6 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
 
+from checksums import check_checksums  # noqa: E402
 from program import report  # noqa: E402
 from texts import NOT_RESIDENT  # noqa: E402
 
@@ -22,7 +27,9 @@ from texts import NOT_RESIDENT  # noqa: E402
 PROGRAM_FILES = {
     "usr/bin/rioconsole": "-rwxr-xr-x",
     "usr/share/man/man1/rioconsole.1.gz": "-rw-r--r--",
-    "usr/share/doc/rioconsole/README.md": "-rw-r--r--",
+    "usr/share/doc/rioconsole/README.gz": "-rw-r--r--",
+    "usr/share/doc/rioconsole/changelog.gz": "-rw-r--r--",
+    "usr/share/doc/rioconsole/copyright": "-rw-r--r--",
     "usr/share/bash-completion/completions/rioconsole": "-rw-r--r--",
 }
 SIMULATOR_FILES = {
@@ -30,12 +37,17 @@ SIMULATOR_FILES = {
     "usr/lib/rioconsole/simulator/libapplicom.so": "-rw-r--r--",
     "usr/share/man/man1/rioconsole-sim.1.gz": "-rw-r--r--",
     "usr/share/bash-completion/completions/rioconsole-sim": "-> rioconsole",
+    "usr/share/doc/rioconsole-simulator/README.gz": "-rw-r--r--",
+    "usr/share/doc/rioconsole-simulator/changelog.gz": "-rw-r--r--",
+    "usr/share/doc/rioconsole-simulator/copyright": "-rw-r--r--",
 }
 
-# What lintian may say. The project states no licence and no copyright
-# holder, and keeps no changelog: the packages get a copyright file and a
-# changelog when it does, none invented here.
-ACCEPTED_LINTIAN_TAGS = {"no-copyright-file", "no-changelog"}
+COPYRIGHT_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+# The fields of each kind of paragraph of a machine-readable copyright file.
+HEADER_FIELDS = {"Format", "Upstream-Name", "Upstream-Contact", "Source", "Disclaimer",
+                 "Comment", "License", "Copyright"}
+FILES_FIELDS = {"Files", "Copyright", "License", "Comment"}
+LICENSE_FIELDS = {"License", "Comment"}
 
 
 def run(command, **kwargs):
@@ -73,7 +85,7 @@ def field(deb, name):
     return run(["dpkg-deb", "-f", deb, name]).stdout.strip()
 
 
-def check_control(deb, package, version, architecture, maintainer, depends):
+def check_control(deb, package, version, architecture, maintainer, depends, recommends=()):
     problems = []
     expected = {"Package": package, "Version": version, "Architecture": architecture,
                 "Section": "electronics", "Priority": "optional", "Maintainer": maintainer}
@@ -87,17 +99,133 @@ def check_control(deb, package, version, architecture, maintainer, depends):
     for pattern in depends:
         if not any(re.fullmatch(pattern, d) for d in dependencies):
             problems.append("%s: Depends %r lacks %s" % (package, dependencies, pattern))
+    recommended = [d.strip() for d in field(deb, "Recommends").split(",") if d.strip()]
+    if recommended != list(recommends):
+        problems.append("%s: Recommends %r, not %r" % (package, recommended, list(recommends)))
     return problems
 
 
 def check_lintian(debs):
-    lintian = run(["lintian", "--tag-display-limit", "0"] + debs)
-    said = [line for line in lintian.stdout.splitlines() if re.match(r"[EW]: ", line)]
-    unexpected = [line for line in said
-                  if line.split()[2] not in ACCEPTED_LINTIAN_TAGS or not line.startswith("E:")]
-    if lintian.returncode not in (0, 2) or unexpected:
-        return ["lintian (%d): %s" % (lintian.returncode, unexpected or lintian.stderr)]
+    """No error or warning, and no word of hardening even as information."""
+    lintian = run(["lintian", "--display-info", "--tag-display-limit", "0"] + debs)
+    said = [line for line in lintian.stdout.splitlines()
+            if re.match(r"[EW]: ", line) or re.match(r"\w: \S+: hardening-", line)]
+    if lintian.returncode != 0 or said:
+        return ["lintian (%d): %s" % (lintian.returncode, said or lintian.stderr)]
     return []
+
+
+def check_hardening(binary, executable):
+    """Problems with the hardening of an ELF binary, as readelf shows it:
+    full RELRO (GNU_RELRO and BIND_NOW), PIE for a program, the stack
+    protector and the fortified functions in its imports."""
+    problems = []
+    dynamic = run(["readelf", "-d", binary]).stdout
+    segments = run(["readelf", "-lW", binary]).stdout
+    symbols = run(["readelf", "--dyn-syms", "-W", binary]).stdout
+    name = os.path.basename(binary)
+    if "GNU_RELRO" not in segments:
+        problems.append("%s: no GNU_RELRO segment" % name)
+    if not re.search(r"\(FLAGS\)\s+.*\bBIND_NOW\b", dynamic) and \
+            not re.search(r"\(FLAGS_1\)\s+Flags:.*\bNOW\b", dynamic):
+        problems.append("%s: not bound now (no BIND_NOW)" % name)
+    if executable and (not re.search(r"\(FLAGS_1\)\s+Flags:.*\bPIE\b", dynamic)
+                       or "DYN (Position-Independent Executable" not in segments):
+        problems.append("%s: not a PIE" % name)
+    if "__stack_chk_fail" not in symbols:
+        problems.append("%s: no stack protector (__stack_chk_fail)" % name)
+    if not re.search(r"\b__\w+_chk\b", symbols):
+        problems.append("%s: no fortified function (__*_chk)" % name)
+    return problems
+
+
+def paragraphs(text):
+    """The paragraphs of a Debian control-style file: [{field: value}], the
+    continuation lines of a value joined to it by newlines."""
+    found = []
+    for block in re.split(r"\n\s*\n", text.strip("\n")):
+        fields, last = {}, None
+        for line in block.split("\n"):
+            if line.startswith((" ", "\t")) and last:
+                fields[last] += "\n" + line[1:]
+            elif re.match(r"[!-9;-~][!-9;-~]*:", line):
+                last, _, value = line.partition(":")
+                fields[last] = value.strip()
+            else:
+                raise ValueError("not a field or continuation: %r" % line)
+        found.append(fields)
+    return found
+
+
+def check_copyright(path, licence):
+    """Problems with a copyright file in Debian's machine-readable format,
+    whose licence must be LICENSE's text and copyright its holder."""
+    with open(path, encoding="utf-8") as stream:
+        text = stream.read()
+    try:
+        header, *rest = paragraphs(text)
+    except ValueError as error:
+        return [str(error)]
+    problems = []
+    if header.get("Format") != COPYRIGHT_FORMAT:
+        problems.append("Format %r" % header.get("Format"))
+    if set(header) - HEADER_FIELDS:
+        problems.append("header fields %r" % sorted(set(header) - HEADER_FIELDS))
+    files = [p for p in rest if "Files" in p]
+    licences = {p["License"].split("\n")[0]: p["License"] for p in rest if "Files" not in p}
+    if not files or files[0]["Files"] != "*":
+        problems.append("no 'Files: *' paragraph first: %r" % [p.get("Files") for p in files])
+    with open(licence, encoding="utf-8") as stream:
+        lines = stream.read().strip("\n").split("\n")
+    holder = next((line for line in lines if line.startswith("Copyright (c) ")), "")
+    body = "\n".join(lines[lines.index(holder) + 1:]).strip("\n") if holder else ""
+    for paragraph in files:
+        if set(paragraph) - FILES_FIELDS or not {"Copyright", "License"} <= set(paragraph):
+            problems.append("Files %r has fields %r" % (paragraph["Files"], sorted(paragraph)))
+            continue
+        if paragraph["Copyright"] != holder[len("Copyright (c) "):]:
+            problems.append("Copyright %r, not LICENSE's %r" % (paragraph["Copyright"], holder))
+        name, _, inline = paragraph["License"].partition("\n")
+        full = inline or licences.get(name, "").partition("\n")[2]
+        if not full:
+            problems.append("licence %r has no text" % name)
+        elif full.replace("\n.\n", "\n\n") != body:
+            problems.append("licence %r is not LICENSE's text" % name)
+    for paragraph in (p for p in rest if "Files" not in p):
+        if set(paragraph) - LICENSE_FIELDS:
+            problems.append("License %r has fields %r" % (paragraph["License"][:20],
+                                                           sorted(paragraph)))
+    return problems
+
+
+def compressed(path):
+    """The text of a file that gzip -9n made: no name, no time in its header."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    if data[:3] != b"\x1f\x8b\x08" or data[3] & 0x08 or data[4:8] != b"\0\0\0\0":
+        raise ValueError("not as gzip -n makes it (a name or a time in its header)")
+    return gzip.decompress(data).decode("utf-8")
+
+
+def check_documents(root, package, version, licence):
+    problems = []
+    folder = os.path.join(root, "usr", "share", "doc", package)
+    problems += ["%s copyright: %s" % (package, problem)
+                 for problem in check_copyright(os.path.join(folder, "copyright"), licence)]
+    try:
+        readme = compressed(os.path.join(folder, "README.gz"))
+        changelog = os.path.join(folder, "changelog.gz")
+        compressed(changelog)
+    except (OSError, ValueError) as error:
+        return problems + ["%s: %s" % (package, error)]
+    # A short README for the package's user, not the developers' one.
+    if len(readme) > 4096 or "build/" in readme or "start.sh" in readme:
+        problems.append("%s README: %d characters, %r" % (package, len(readme), readme[:80]))
+    parsed = run(["dpkg-parsechangelog", "-l", changelog, "--show-field", "Version"])
+    if (parsed.returncode, parsed.stdout.strip()) != (0, version) or parsed.stderr:
+        problems.append("%s changelog: latest version %r, not %r %s" % (
+            package, parsed.stdout.strip(), version, parsed.stderr))
+    return problems
 
 
 def check_unpacked(root, version):
@@ -156,6 +284,7 @@ def main():
     parser.add_argument("--config", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--maintainer", required=True)
+    parser.add_argument("--license", required=True, help="the sources' LICENSE")
     args = parser.parse_args()
     outcomes = []
     with tempfile.TemporaryDirectory() as folder:
@@ -171,6 +300,7 @@ def main():
                          "expected %r, made %r" % (sorted(names.values()), debs)))
         if debs != sorted(names.values()):
             return report(outcomes)
+        outcomes.append(("SHA256SUMS", "; ".join(check_checksums(folder, debs))))
         program = os.path.join(folder, names["rioconsole"])
         simulator = os.path.join(folder, names["rioconsole-simulator"])
         for deb, expected in ((program, PROGRAM_FILES), (simulator, SIMULATOR_FILES)):
@@ -178,7 +308,8 @@ def main():
             outcomes.append(("files of %s" % os.path.basename(deb), found != expected and
                              "expected %r, found %r" % (expected, found)))
         control = check_control(program, "rioconsole", args.version, architecture,
-                                args.maintainer, [r"libc6 \(>= [0-9.]+\)", r"libstdc\+\+6.*"])
+                                args.maintainer, [r"libc6 \(>= [0-9.]+\)", r"libstdc\+\+6.*"],
+                                ["bash-completion"])
         control += check_control(simulator, "rioconsole-simulator", args.version, architecture,
                                  args.maintainer,
                                  [r"rioconsole \(= %s\)" % re.escape(args.version),
@@ -189,6 +320,13 @@ def main():
         for deb in (program, simulator):
             run(["dpkg-deb", "-x", deb, root])
         outcomes.append(("unpacked programs", "; ".join(check_unpacked(root, args.version))))
+        hardening = check_hardening(os.path.join(root, "usr", "bin", "rioconsole"), True)
+        hardening += check_hardening(os.path.join(root, "usr", "lib", "rioconsole", "simulator",
+                                                  "libapplicom.so"), False)
+        outcomes.append(("hardening", "; ".join(hardening)))
+        for package in ("rioconsole", "rioconsole-simulator"):
+            outcomes.append(("documents of %s" % package, "; ".join(
+                check_documents(root, package, args.version, args.license))))
         outcomes.append(("manual pages", "; ".join(check_manual(root))))
     return report(outcomes)
 

@@ -1,14 +1,20 @@
 """Checks the manual page: groff (-ww) and man -l render it without a word
 of warning; it has its sections in order and the program's version; every
 command, option and exit status that --help names is in it, each where it
-belongs; every simulator variable of README is in ENVIRONMENT; and its
-examples of read give what the program gives."""
+belongs; ENVIRONMENT lists README's simulator variables and every variable that the program's and the
+simulated module's sources read (not the fuzzers' or the benchmark's), and no other, with the repeat counts of
+the simulated module; and every example runs, against a tree laid out as
+the packages install it (the program, which finds no simulated module by
+itself, and rioconsole-sim with the simulated module), and gives what the
+page shows, times of day aside."""
 
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
 
@@ -24,6 +30,7 @@ ALTERNATING = {".BI", ".BR", ".IB", ".IR", ".RB", ".RI"}
 def text_of(line):
     """The words of a line of the page, with its font macros taken out."""
     line = line.replace("\\-", "-").replace("\\(rg", "(R)").replace("\\&", "")
+    line = line.replace("\\(aq", "'")
     line = re.sub(r"\\\|", "", line)
     if not line.startswith("."):
         return line
@@ -104,33 +111,100 @@ def check_contents(source, sections, texts, help_names, version):
     return problems
 
 
-def check_environment(sections, readme):
-    with open(readme, encoding="utf-8") as stream:
-        variables = re.findall(r"^\| `(RIOSIM_\w+)` \|", stream.read(), re.M)
-    listed = set(sections["ENVIRONMENT"].get("The simulated module", []))
-    missing = [variable for variable in variables if variable not in listed]
-    if not variables or missing:
-        return ["README's variables %r, not in ENVIRONMENT: %r" % (variables, missing)]
-    return []
+# What reads a variable: the C library, the Windows one, the program's own
+# wrapper of it; and the simulated module's settings, named where it reads them.
+READERS = re.compile(r'\b(?:getenv|GetEnvironmentVariable[AW]?|environmentvariable)\(\s*L?"(\w+)"')
+SETTINGS = re.compile(r'"(RIOSIM_[A-Z_]+)"')
+# Read by the dynamic loader, not the program.
+LOADER = {"LD_LIBRARY_PATH"}
 
 
-def check_examples(source, program):
-    """Runs each "$ [VARIABLE=value ...] rioconsole-sim read ..." of EXAMPLES and
-    compares what the built program, against the simulated module, writes."""
+def variables_read(source):
+    """The environment variables that the sources of the program and of the
+    simulated module read."""
+    found = set()
+    for folder, folders, files in os.walk(source):
+        folders[:] = [f for f in folders if f not in ("build", "tests", "fuzz", "bench", ".git")]
+        for name in files:
+            if name.endswith((".cpp", ".hpp")):
+                with open(os.path.join(folder, name), encoding="utf-8") as stream:
+                    text = stream.read()
+                found |= set(READERS.findall(text))
+                if os.path.basename(folder) == "simmodule":
+                    found |= set(SETTINGS.findall(text))
+    return found
+
+
+def check_environment(sections, texts, source, readme):
+    listed = {tag for tags in sections["ENVIRONMENT"].values() for tag in tags}
+    read = variables_read(source)
     problems = []
-    examples = "\n".join(re.findall(r"^\.EX\n(.*?)^\.EE", source, re.M | re.S))
-    examples = examples.replace("\\-", "-")
-    runs = re.findall(r"^\$ ((?:RIOSIM_\w+=\S+ )*)rioconsole-sim (read[^\n]*)\n"
-                      r"((?:[^$\n][^\n]*\n)*)", examples + "\n", re.M)
-    for settings, arguments, expected in runs:
-        env = clean_environment(**dict(s.split("=", 1) for s in settings.split()))
-        answer = subprocess.run([program] + arguments.split(), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True, env=env, timeout=60)
-        if answer.stdout != expected:
-            problems.append("example %s%s: the program writes %r, the page %r"
-                            % (settings, arguments, answer.stdout, expected))
-    if len(runs) < 2:
-        problems.append("examples of read: %r" % runs)
+    with open(readme, encoding="utf-8") as stream:
+        documented = re.findall(r"^\| `(RIOSIM_\w+)` \|", stream.read(), re.M)
+    if not documented or set(documented) - listed:
+        problems.append("README's variables %r, not in ENVIRONMENT: %r"
+                        % (documented, sorted(set(documented) - listed)))
+    if not read or read - listed:
+        problems.append("read by the sources, not in ENVIRONMENT: %r" % sorted(read - listed))
+    if listed - read - LOADER:
+        problems.append("in ENVIRONMENT, read by no source: %r" % sorted(listed - read - LOADER))
+    if "*N" not in texts["ENVIRONMENT"]:
+        problems.append("ENVIRONMENT does not say what *N repeats")
+    return problems
+
+
+TIME_OF_DAY = re.compile(r"\b\d\d:\d\d:\d\d\.\d\d\d\b")
+
+
+def installed_tree(folder, program, library, launcher):
+    """The folder of PATH of a tree laid out as the packages install it."""
+    bin_folder = os.path.join(folder, "usr", "bin")
+    simulator = os.path.join(folder, "usr", "lib", "rioconsole", "simulator")
+    os.makedirs(bin_folder)
+    os.makedirs(simulator)
+    # A copy: its RUNPATH, relative to it, leads to no simulated module.
+    shutil.copy(program, os.path.join(bin_folder, "rioconsole"))
+    shutil.copy(launcher, os.path.join(bin_folder, "rioconsole-sim"))
+    os.chmod(os.path.join(bin_folder, "rioconsole-sim"), 0o755)
+    shutil.copy(library, os.path.join(simulator, os.path.basename(library)))
+    return bin_folder
+
+
+def examples(source):
+    """(command, expected output) of each "$ " line of EXAMPLES, but of the
+    examples that leave a program running (a command ending in &)."""
+    section = source[source.index(".SH EXAMPLES"):source.index(".SH DIAGNOSTICS")]
+    found = []
+    for block in re.findall(r"^\.EX\n(.*?)^\.EE", section, re.M | re.S):
+        lines = [text_of(line) for line in block.splitlines()]
+        if any(line.startswith("$ ") and line.rstrip().endswith("&") for line in lines):
+            continue
+        for line in lines:
+            if line.startswith("$ "):
+                found.append([line[2:], ""])
+            elif found:
+                found[-1][1] += line + "\n"
+    return found
+
+
+def check_examples(source, program, library, launcher):
+    problems = []
+    runs = examples(source)
+    with tempfile.TemporaryDirectory() as folder:
+        bin_folder = installed_tree(os.path.join(folder, "root"), program, library, launcher)
+        work = os.path.join(folder, "work")
+        os.makedirs(work)
+        env = clean_environment(PATH=bin_folder + os.pathsep + "/usr/bin:/bin", LANG="C.UTF-8")
+        for command, expected in runs:
+            answer = subprocess.run(["sh", "-c", command], stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    encoding="latin-1", env=env, cwd=work, timeout=60)
+            if TIME_OF_DAY.sub("HH:MM:SS.mmm", answer.stdout) != \
+                    TIME_OF_DAY.sub("HH:MM:SS.mmm", expected):
+                problems.append("example %r: the program writes %r, the page %r"
+                                % (command, answer.stdout, expected))
+        if not any(" check " in command for command, _ in runs) or len(runs) < 5:
+            problems.append("examples run: %r" % [command for command, _ in runs])
     return problems
 
 
@@ -140,6 +214,9 @@ def main():
     parser.add_argument("--program", required=True, help="a rioconsole whose RUNPATH leads "
                                                          "to the simulated module")
     parser.add_argument("--readme", required=True)
+    parser.add_argument("--source", required=True, help="the sources, for what they read")
+    parser.add_argument("--library", required=True, help="the simulated module")
+    parser.add_argument("--launcher", required=True, help="the configured rioconsole-sim")
     args = parser.parse_args()
     with open(args.page, encoding="utf-8") as stream:
         source = stream.read()
@@ -152,9 +229,10 @@ def main():
             check_contents(source, sections, texts, named(help_text(args.program)), version))),
     ]
     if "ENVIRONMENT" in sections:
-        outcomes.append(("simulator variables", "; ".join(check_environment(sections,
-                                                                             args.readme))))
-    outcomes.append(("examples", "; ".join(check_examples(source, args.program))))
+        outcomes.append(("environment", "; ".join(check_environment(sections, texts,
+                                                                     args.source, args.readme))))
+    outcomes.append(("examples", "; ".join(check_examples(source, args.program, args.library,
+                                                          args.launcher))))
     return report(outcomes)
 
 

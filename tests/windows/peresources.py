@@ -1,8 +1,9 @@
 """Reads the resources of a Windows program (PE, 32 or 64-bit) with no
 library but Python's own, and checks rioconsole.exe's: the version resource
-(the numbers and texts that Explorer's Properties show) and the application
-manifest."""
+(the numbers and texts that Explorer's Properties show, the copyright among
+them) and the application manifest; and reads its link time."""
 
+import re
 import struct
 import xml.etree.ElementTree as ElementTree
 
@@ -25,6 +26,14 @@ ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 DESCRIPTIONS = {"x86-64": "x86-64", "i386": "x86 a 32 bit"}
+# The copyright holder, as LICENSE names it.
+AUTHORS = "the rioconsole authors"
+
+
+def timestamp(data):
+    """The link time in a PE file's header, in seconds since 1970; 0 for none."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<I", data, pe + 8)[0]
 
 
 def resources(data):
@@ -128,10 +137,13 @@ def check_version(found, version, machine):
         texts = {entry[0]: entry[1] for entry in strings[0][2]}
         expected = {"FileVersion": version, "ProductVersion": version,
                     "ProductName": "rioconsole", "InternalName": "rioconsole",
-                    "OriginalFilename": "rioconsole.exe"}
+                    "OriginalFilename": "rioconsole.exe", "CompanyName": AUTHORS}
         description = texts.pop("FileDescription", "")
+        copyright_line = texts.pop("LegalCopyright", "")
         if texts != expected:
-            problems.append("strings %r, not %r (no company, no copyright)" % (texts, expected))
+            problems.append("strings %r, not %r" % (texts, expected))
+        if not re.fullmatch(r"Copyright \(c\) 20\d\d(-20\d\d)? " + AUTHORS, copyright_line):
+            problems.append("LegalCopyright %r" % copyright_line)
         if not description.startswith("Console del modulo SAIA RIO 16I DP") or \
                 not description.endswith(DESCRIPTIONS[machine]):
             problems.append("FileDescription %r" % description)

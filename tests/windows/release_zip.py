@@ -1,9 +1,11 @@
-"""Makes the Windows release zip with cpack and checks it: its name,
-rioconsole.exe and README.md and nothing else, an .exe for the expected
-machine that imports system DLLs only (no MinGW runtime), carries no
-symbols, and has the project's version in its version resource and its
-application manifest, and, where an emulator runs it, that the .exe from
-the zip says not resident alone and runs the dialogue once the simulated
+"""Makes the Windows release zip with cpack and checks it: its name and
+SHA256SUMS beside it, its one folder with rioconsole.exe, LEGGIMI.txt and
+LICENSE.txt (zipcontents.py), an .exe for the expected machine that imports
+system DLLs only (no MinGW runtime), carries no symbols, no link time, is
+built for address space layout randomisation and no execution of data, and
+has the project's version and copyright in its version resource and its
+application manifest, and, where an emulator runs it, that the .exe from the
+zip says not resident alone and runs the dialogue once the simulated
 APPLICOM.dll is put beside it."""
 
 import argparse
@@ -13,16 +15,23 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
 
-from peresources import check_resources  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging"))
+
+from checksums import check_checksums  # noqa: E402
+from peresources import check_resources, timestamp  # noqa: E402
 from program import report  # noqa: E402
+from zipcontents import check_zip  # noqa: E402
 from texts import NOT_RESIDENT, menu  # noqa: E402
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
 FORMATS = {"i386": "pei-i386", "x86-64": "pei-x86-64"}
+# The DllCharacteristics that each machine's .exe must have: DYNAMIC_BASE and
+# NX_COMPAT, with HIGH_ENTROPY_VA on 64-bit.
+PROTECTIONS = {"i386": {"DYNAMIC_BASE", "NX_COMPAT"},
+               "x86-64": {"DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA"}}
 
 
 def check_executable(objdump, program, machine):
@@ -39,6 +48,10 @@ def check_executable(objdump, program, machine):
     symbols = subprocess.run([objdump, "-t", program], stdout=subprocess.PIPE, text=True).stdout
     if re.search(r"\b_?main\b", symbols):
         problems.append("the program carries its symbols")
+    flags = re.search(r"^DllCharacteristics\s+([0-9a-fA-F]+)\n((?:\t+\S+\n)*)", headers, re.M)
+    found = set(flags.group(2).split()) if flags else set()
+    if not PROTECTIONS[machine] <= found:
+        problems.append("DllCharacteristics lack %r" % sorted(PROTECTIONS[machine] - found))
     return problems
 
 
@@ -78,28 +91,39 @@ def main():
     parser.add_argument("--version", required=True, help="the project's version")
     parser.add_argument("--library", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--epoch", type=int, required=True,
+                        help="the release's time (SOURCE_DATE_EPOCH), in seconds")
     args = parser.parse_args()
     emulator = [e for e in args.emulator.split(";") if e]
-    failures = []
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([args.cpack, "--config", args.config, "-B", folder], check=True,
                        stdout=subprocess.DEVNULL)
         zips = [name for name in os.listdir(folder) if name.endswith(".zip")]
+        outcomes = [("zip's name", zips != [args.zip] and
+                     "expected %s, found %r" % (args.zip, zips))]
         if zips != [args.zip]:
-            failures.append("expected %s, found %r" % (args.zip, zips))
-        else:
-            with zipfile.ZipFile(os.path.join(folder, zips[0])) as archive:
-                names = sorted(archive.namelist())
-                if names != ["README.md", "rioconsole.exe"]:
-                    failures.append("zip holds %r" % names)
-                app = os.path.join(folder, "app")
-                archive.extractall(app)
-            program = os.path.join(app, "rioconsole.exe")
-            failures += check_executable(args.objdump, program, args.machine)
-            failures += check_resources(program, args.version, args.machine)
-            if emulator:
-                failures += check_runs(emulator, program, args.library, folder)
-    return report([("release zip", "; ".join(failures))])
+            return report(outcomes)
+        outcomes.append(("SHA256SUMS", "; ".join(check_checksums(folder, zips))))
+        unpacked = os.path.join(folder, "unpacked")
+        outcomes.append(("zip's folder and texts", "; ".join(
+            check_zip(os.path.join(folder, zips[0]), unpacked, args.epoch))))
+        program = os.path.join(unpacked, args.zip[:-len(".zip")], "rioconsole.exe")
+        if not os.path.exists(program):
+            return report(outcomes)
+        executable = check_executable(args.objdump, program, args.machine)
+        with open(program, "rb") as stream:
+            linked = timestamp(stream.read(4096))
+        if linked not in (0, args.epoch):
+            executable.append("link time %d in the .exe, not 0 or the release's %d"
+                              % (linked, args.epoch))
+        outcomes.append(("rioconsole.exe", "; ".join(executable)))
+        outcomes.append(("resources", "; ".join(check_resources(program, args.version,
+                                                                args.machine))))
+        if emulator:
+            outcomes.append(("runs from the zip's folder", "; ".join(
+                check_runs(emulator, program, args.library, folder))))
+    return report(outcomes)
+
 
 if __name__ == "__main__":
     sys.exit(main())
