@@ -30,15 +30,14 @@ const char untimednote[] = "rioconsole: input terminato e nessun --timeout: un i
 // A report's file while the check runs: false once it could not be
 // written, and the check goes on.
 struct ReportFile {
-    const std::string& path;
-    WholeFile& file;
+    std::string path;
+    WholeFile* file;
     bool writing;
 };
 
 struct CheckRun {
     const CheckOptions& options;
     CommandStreams& streams;
-    CheckFiles& files;
     CheckState state;
     // What has come of a line that has not ended yet.
     std::string keys;
@@ -79,7 +78,7 @@ void writereportfile(CheckRun& run, ReportFile& report, const std::string& conte
         return;
     }
     std::string reason;
-    if (!rewritewholefile(report.file, contents, reason)) {
+    if (!rewritewholefile(*report.file, contents, reason)) {
         run.streams.err << reportreason(report.path, reason) << "\n";
         report.writing = false;
     }
@@ -211,8 +210,10 @@ void followcheck(CheckRun& run)
         if (interval > clock::duration::zero()) {
             slot = nextslot(0, interval.count(), slot, (nextread - start).count());
             nextread = start + slot * interval;
-        } else if (run.keysopen) {
-            // Without an interval the keys are still looked at between reads.
+        }
+        // Keys are looked at after every read, even when reads take longer
+        // than the interval and leave no time to wait for them.
+        if (run.keysopen) {
             takekeys(run);
         }
         if (!waitfornextread(run, nextread)) {
@@ -291,18 +292,19 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
     const clock::time_point started = clock::now();
     const auto startedat = std::chrono::system_clock::now();
     const int64_t startedms = duration_cast<milliseconds>(startedat.time_since_epoch()).count();
+    const std::vector<int8_t> inputs = checkedinputs(options, files);
     CheckRun run{options,
                  streams,
-                 files,
-                 startcheck(checkedinputs(options, files), int64_t{options.timeoutseconds} * 1000,
-                            startedms, files.list),
+                 startcheck(inputs, int64_t{options.timeoutseconds} * 1000, startedms, files.list),
                  std::string(),
                  true,
-                 ReportFile{options.reportpath, files.csv, true},
-                 ReportFile{options.pagepath, files.page, true},
+                 ReportFile{options.reportpath, &files.csv, true},
+                 ReportFile{options.pagepath, &files.page, true},
                  CheckPage{},
                  started,
                  startedms};
+    // startcheck copies what it is given; cppcheck takes its result for a view of it.
+    // cppcheck-suppress danglingTemporaryLifetime
     run.head.computer = computername();
     run.head.version = RIOCONSOLE_VERSION;
     run.head.started = isotime(startedat);
@@ -330,7 +332,7 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
             continue;
         }
         if (report->writing) {
-            streams.out << writtenlead << report->file.path << "\n";
+            streams.out << writtenlead << report->file->path << "\n";
         } else {
             status = exitoutputfailed;
         }

@@ -1,6 +1,8 @@
 #include "check/checklines.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 
 #include "fieldbus/busblock.hpp"
 #include "inputs/formats.hpp"
@@ -50,10 +52,10 @@ std::string namedinputs(const IoList& names, uint16_t mask, const char* separato
 
 std::string onatrest(const IoList& names, const std::vector<InputResult>& results, uint16_t rest)
 {
-    uint16_t listed = 0;
-    for (const InputResult& result : results) {
-        listed = static_cast<uint16_t>(listed | inputbit(result.input));
-    }
+    const uint16_t listed = std::accumulate(
+        results.begin(), results.end(), uint16_t{0}, [](uint16_t mask, const InputResult& result) {
+            return static_cast<uint16_t>(mask | inputbit(result.input));
+        });
     const std::string on = namedinputs(names, static_cast<uint16_t>(rest & listed), ", ");
     return on.empty() ? "nessuno" : on;
 }
@@ -109,9 +111,8 @@ void summarylines(const CheckState& state, std::vector<std::string>& lines)
 {
     lines.emplace_back("");
     lines.emplace_back(summaryline);
-    for (const InputResult& result : state.results) {
-        lines.push_back(resultline(state.names, result));
-    }
+    std::transform(state.results.begin(), state.results.end(), std::back_inserter(lines),
+                   [&state](const InputResult& result) { return resultline(state.names, result); });
     std::string counts = countslead;
     for (const auto& [verdict, count] : verdictcounts(state.results)) {
         counts += std::string(counts == countslead ? "" : ", ") + verdictname(verdict) + " " +
@@ -119,9 +120,7 @@ void summarylines(const CheckState& state, std::vector<std::string>& lines)
     }
     lines.push_back(counts);
     lines.emplace_back("");
-    for (const char* line : signlines) {
-        lines.emplace_back(line);
-    }
+    lines.insert(lines.end(), std::begin(signlines), std::end(signlines));
 }
 
 const char* verdictname(Verdict verdict)

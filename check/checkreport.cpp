@@ -21,7 +21,7 @@ std::string checkreport(const std::vector<InputResult>& results,
     for (size_t index = 0; index < results.size(); ++index) {
         const InputResult& result = results[index];
         const ReportTimes time = index < times.size() ? times[index] : ReportTimes{};
-        const IoEntry& entry = names.inputs[static_cast<size_t>(result.input)];
+        const IoEntry& entry = names.inputs[static_cast<uint8_t>(result.input)];
         report += csvline({std::to_string(result.input), std::to_string(inputbyte(result.input)),
                            std::to_string(inputbitinbyte(result.input)), entry.tag,
                            entry.description, verdictname(result.verdict), result.detail,
@@ -71,7 +71,7 @@ void fillcheckpage(CheckPage& page, const CheckState& state,
     page.onatrest = state.started ? onatrest(state.names, results, state.rest) : "-";
     page.rows.clear();
     for (const InputResult& result : results) {
-        const IoEntry& entry = state.names.inputs[static_cast<size_t>(result.input)];
+        const IoEntry& entry = state.names.inputs[static_cast<uint8_t>(result.input)];
         PageRow row;
         row.input = result.input;
         row.tag = entry.tag;

@@ -102,45 +102,45 @@ struct CheckState {
     std::vector<InputResult> results;
     // The tags and descriptions that the lines give after each input's number.
     IoList names;
-    CheckPhase phase = CheckPhase::settling;
     // The position in results of the input asked for, or to be asked next.
     size_t current = 0;
-    // Whether the opening lines were written.
-    bool started = false;
-    // Whether a bound on the bus ended the check.
-    bool busgone = false;
     // 0: no timeout and no bound on the waits.
     int64_t timeoutms = 0;
     int64_t start = 0;
     // The latest moment seen.
     int64_t now = 0;
-
-    // The bus: whether the last read was good, or failed, and its status
-    // (neither before the first read), the last good read.
-    bool answering = false;
-    FailureFilter failure;
-    bool havegood = false;
+    // The last good read.
     int64_t lastgood = 0;
-
-    // The inputs at the last good read, since when and for how many good
-    // reads in a row they have been so (0: a failure came after).
-    uint16_t value = 0;
+    // Since when, and for how many good reads in a row, the inputs have been
+    // as at the last good read (0: a failure came after).
     int64_t stablesince = 0;
     int32_t stablereads = 0;
-    // At rest for quietms, at good reads, since the last change.
-    bool ready = false;
+    // The bus: the status of a failing read, shown once per change.
+    FailureFilter failure;
+    // The wait in progress (a turn or a settling): when it began, the time
+    // the bus answered since, and the inputs that changed since.
+    int64_t waitstart = 0;
+    int64_t answered = 0;
+    Activation activation;
+    uint16_t moved = 0;
+    // The inputs at the last good read.
+    uint16_t value = 0;
     uint16_t rest = 0;
     // The inputs that a verdict left away and the rest state took as they
     // were, and the values they had at rest before.
     uint16_t held = 0;
     uint16_t heldformer = 0;
-
-    // The wait in progress (a turn or a settling): when it began, the time
-    // the bus answered since, and the inputs that changed since.
-    int64_t waitstart = 0;
-    int64_t answered = 0;
-    uint16_t moved = 0;
-    Activation activation;
+    CheckPhase phase = CheckPhase::settling;
+    // Whether the opening lines were written.
+    bool started = false;
+    // Whether a bound on the bus ended the check.
+    bool busgone = false;
+    // Whether the last read was good (neither before the first read), and
+    // whether there was a good read at all.
+    bool answering = false;
+    bool havegood = false;
+    // At rest for quietms, at good reads, since the last change.
+    bool ready = false;
 };
 
 struct CheckRead {

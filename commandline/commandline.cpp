@@ -154,7 +154,10 @@ constexpr OptionRule<CheckOptions> checkrules[] = {
 Command checkedcheck(Command command)
 {
     const auto* options = std::get_if<CheckOptions>(&command);
-    if (options != nullptr && options->timeoutseconds > 0 &&
+    if (options == nullptr) {
+        return command;
+    }
+    if (options->timeoutseconds > 0 &&
         int64_t{options->intervalms} > int64_t{options->timeoutseconds} * 1000) {
         return BadCommandLine{"--interval di " + std::to_string(options->intervalms) +
                               " millisecondi oltre --timeout di " +

@@ -176,7 +176,7 @@ std::string panelclosing()
     return std::string(plain) + showcursor;
 }
 
-std::string panelerase()
+std::string panelerase(const PanelState& state)
 {
-    return "\r\x1b[" + std::to_string(panelrows) + "A\x1b[J";
+    return "\r\x1b[" + std::to_string(panelheight(state)) + "A\x1b[J";
 }

@@ -57,4 +57,4 @@ std::string panelclosing();
 
 // What clears the panel drawn last, from the line below it, and leaves the
 // cursor where its first row was.
-std::string panelerase();
+std::string panelerase(const PanelState& state);

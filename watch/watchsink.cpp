@@ -30,11 +30,11 @@ void drawboard(WatchSink& sink, std::chrono::steady_clock::time_point now)
 // inputs as they are.
 void followresize(WatchSink& sink, std::chrono::system_clock::time_point moment)
 {
-    const ConsoleResize resize = consoleresized(panelcolumns, panelrows + 1);
+    const ConsoleResize resize = consoleresized(panelcolumns, panelheight(sink.board) + 1);
     if (resize == ConsoleResize::none || !sink.drawn) {
         return;
     }
-    (void)writevt(*sink.out, panelerase());
+    (void)writevt(*sink.out, panelerase(sink.board));
     sink.drawn = false;
     if (resize == ConsoleResize::fits) {
         return;

@@ -40,7 +40,13 @@ std::string followlinks(const std::string& path)
             return followed;
         }
         const std::string named(target, static_cast<size_t>(length));
-        followed = named[0] == '/' ? named : folderof(followed) + "/" + named;
+        if (named[0] == '/') {
+            followed = named;
+        } else {
+            followed = folderof(followed);
+            followed += "/";
+            followed += named;
+        }
     }
     return followed;
 }
