@@ -5,9 +5,12 @@
 #include <string>
 
 #include "check/checkreport.hpp"
+#include "check/htmlreport.hpp"
 #include "check/wiringcheck.hpp"
 #include "inputs/schedule.hpp"
+#include "inputs/times.hpp"
 #include "platform/exitstatus.hpp"
+#include "platform/host.hpp"
 #include "platform/interruption.hpp"
 #include "requests/busrequests.hpp"
 #include "session/ending.hpp"
@@ -24,17 +27,27 @@ const char pausednote[] = "rioconsole: la fine dell'input non termina la verific
 const char untimednote[] = "rioconsole: input terminato e nessun --timeout: un ingresso che non "
                            "risponde tiene la verifica fino a Ctrl-C";
 
+// A report's file while the check runs: false once it could not be
+// written, and the check goes on.
+struct ReportFile {
+    const std::string& path;
+    WholeFile& file;
+    bool writing;
+};
+
 struct CheckRun {
     const CheckOptions& options;
     CommandStreams& streams;
-    WholeFile& report;
+    CheckFiles& files;
     CheckState state;
     // What has come of a line that has not ended yet.
     std::string keys;
     // False once the operator's input has ended for good.
     bool keysopen = true;
-    // False once the report could not be written: the check goes on.
-    bool reporting = true;
+    ReportFile csv;
+    ReportFile page;
+    // The head of the page to print, and the failed reads it counts.
+    CheckPage head;
     // The moments of the check: milliseconds since the epoch when it
     // started, then counted on the steady clock, so that they never go back.
     clock::time_point started;
@@ -58,22 +71,44 @@ std::string reportreason(const std::string& path, const std::string& reason)
     return reportlead + path + (reason.empty() ? "" : ": " + reason);
 }
 
-// The report as it stands: the inputs not judged yet are non provato.
-void writereport(CheckRun& run)
+// Writes one report whole; false, with a line on standard error, the first
+// time it cannot.
+void writereportfile(CheckRun& run, ReportFile& report, const std::string& contents)
 {
-    if (run.options.reportpath.empty() || !run.reporting) {
+    if (report.path.empty() || !report.writing) {
         return;
     }
+    std::string reason;
+    if (!rewritewholefile(report.file, contents, reason)) {
+        run.streams.err << reportreason(report.path, reason) << "\n";
+        report.writing = false;
+    }
+}
+
+// The reports as they stand: the inputs not judged yet are non provato.
+void writereport(CheckRun& run)
+{
     std::vector<InputResult> results = run.state.results;
     for (InputResult& result : results) {
         if (result.verdict == Verdict::pending) {
             result = InputResult{result.input, Verdict::nonprovato, "", 0, false, 0, 0};
         }
     }
-    std::string reason;
-    if (!rewritewholefile(run.report, checkreport(results, reporttimes(results)), reason)) {
-        run.streams.err << reportreason(run.options.reportpath, reason) << "\n";
-        run.reporting = false;
+    writereportfile(run, run.csv, checkreport(results, reporttimes(results), run.state.names));
+    if (!run.page.path.empty() && run.page.writing) {
+        run.head.ended = isotime(std::chrono::system_clock::now());
+        fillcheckpage(run.head, run.state, results);
+        writereportfile(run, run.page, checkpage(run.head));
+    }
+}
+
+// Counts a failed read for the page: how many, and each status once.
+void countfailure(CheckRun& run, int16_t status)
+{
+    ++run.head.failedreads;
+    std::vector<int16_t>& statuses = run.head.failstatuses;
+    if (std::find(statuses.begin(), statuses.end(), status) == statuses.end()) {
+        statuses.push_back(status);
     }
 }
 
@@ -168,6 +203,9 @@ void followcheck(CheckRun& run)
         read.bytes[0] = static_cast<uint8_t>(reply.bytes[0]);
         read.bytes[1] = static_cast<uint8_t>(reply.bytes[1]);
         read.moment = momentnow(run);
+        if (reply.status != 0) {
+            countfailure(run, reply.status);
+        }
         writeoutput(run, checkread(run.state, read));
         clock::time_point nextread = clock::now();
         if (interval > clock::duration::zero()) {
@@ -183,45 +221,99 @@ void followcheck(CheckRun& run)
     }
 }
 
-} // namespace
-
-bool preparecheck(const CheckOptions& options, CommandStreams& streams, WholeFile& report)
+// Readies one report's file; false, with a line on standard error, when it
+// cannot be written there or names a file that is not to be replaced.
+bool preparereport(const std::string& path, bool force, CommandStreams& streams, WholeFile& file)
 {
-    if (options.reportpath.empty()) {
+    if (path.empty()) {
         return true;
     }
     std::string reason;
-    if (preparewholefile(options.reportpath, options.force, report, reason)) {
+    if (preparewholefile(path, force, file, reason)) {
         return true;
     }
-    if (report.existed && !options.force) {
-        streams.err << existslead << options.reportpath << existstail << "\n";
+    if (file.existed && !force) {
+        streams.err << existslead << path << existstail << "\n";
     } else {
-        streams.err << reportreason(options.reportpath, reason) << "\n";
+        streams.err << reportreason(path, reason) << "\n";
     }
     return false;
 }
 
-int runcheck(const CheckOptions& options, CommandStreams& streams, WholeFile& report)
+// The I/O list's size and time of its last change, for the page's head.
+void listfacts(const std::string& path, CheckFiles& files)
+{
+    int64_t size = 0;
+    int64_t modified = 0;
+    if (filefacts(path, size, modified)) {
+        files.listsize = std::to_string(size) + " byte";
+        files.listmodified = isotime(std::chrono::system_clock::from_time_t(modified));
+    }
+}
+
+// The inputs to check: those of --inputs, or of the I/O list in its order,
+// or all 16.
+std::vector<int8_t> checkedinputs(const CheckOptions& options, const CheckFiles& files)
+{
+    return files.havelist && !options.inputsgiven ? files.list.order : options.inputs;
+}
+
+} // namespace
+
+int preparecheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& files)
+{
+    if (!options.iolistfile.empty()) {
+        std::string problem;
+        if (!readiolistfile(options.iolistfile, files.list, problem)) {
+            streams.err << problem << "\n";
+            return exitbadrequest;
+        }
+        files.havelist = true;
+        listfacts(options.iolistfile, files);
+    }
+    if (!preparereport(options.reportpath, options.force, streams, files.csv) ||
+        !preparereport(options.pagepath, options.force, streams, files.page)) {
+        return exitoutputfailed;
+    }
+    return exitsuccess;
+}
+
+void dropcheckfiles(CheckFiles& files)
+{
+    dropwholefile(files.csv);
+    dropwholefile(files.page);
+}
+
+int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& files)
 {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     const clock::time_point started = clock::now();
-    const int64_t startedms =
-        duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto startedat = std::chrono::system_clock::now();
+    const int64_t startedms = duration_cast<milliseconds>(startedat.time_since_epoch()).count();
     CheckRun run{options,
                  streams,
-                 report,
-                 startcheck(options.inputs, int64_t{options.timeoutseconds} * 1000, startedms),
+                 files,
+                 startcheck(checkedinputs(options, files), int64_t{options.timeoutseconds} * 1000,
+                            startedms, files.list),
                  std::string(),
                  true,
-                 true,
+                 ReportFile{options.reportpath, files.csv, true},
+                 ReportFile{options.pagepath, files.page, true},
+                 CheckPage{},
                  started,
                  startedms};
+    run.head.computer = computername();
+    run.head.version = RIOCONSOLE_VERSION;
+    run.head.started = isotime(startedat);
+    run.head.haveiolist = files.havelist;
+    run.head.iolistname = options.iolistfile;
+    run.head.iolistsize = files.listsize;
+    run.head.iolistmodified = files.listmodified;
     writereport(run);
     followcheck(run);
     // Nothing after this needs the bus: an interrupted check closes it before
-    // it spends time on the summary and the report.
+    // it spends time on the summary and the reports.
     streams.out.flush();
     closebus();
     if (!checkover(run.state)) {
@@ -231,11 +323,14 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, WholeFile& re
     if (run.state.busgone) {
         status = exitbusfailure;
     }
-    if (!options.reportpath.empty()) {
-        writereport(run);
-        dropwholefile(report);
-        if (run.reporting) {
-            streams.out << writtenlead << run.report.path << "\n";
+    writereport(run);
+    dropcheckfiles(files);
+    for (const ReportFile* report : {&run.csv, &run.page}) {
+        if (report->path.empty()) {
+            continue;
+        }
+        if (report->writing) {
+            streams.out << writtenlead << report->file.path << "\n";
         } else {
             status = exitoutputfailed;
         }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "check/htmlreport.hpp"
 #include "check/wiringcheck.hpp"
+#include "inputs/iolist.hpp"
 
 // The time fields of one row: the local time of the activation's first
 // change and the milliseconds from it to its last change; both empty when
@@ -21,8 +23,14 @@ struct ReportTimes {
 // decimal comma), and each line ends with LF, as the lines of the event
 // log of watch.
 std::string checkreport(const std::vector<InputResult>& results,
-                        const std::vector<ReportTimes>& times);
+                        const std::vector<ReportTimes>& times, const IoList& names = IoList{});
 
 // The time fields of each result, whose moments are milliseconds since the
 // epoch on the system clock.
 std::vector<ReportTimes> reporttimes(const std::vector<InputResult>& results);
+
+// Fills what the page to print says of the check itself: the rest state and
+// the inputs on at rest, one row per result, the counts. The head's other
+// facts are the caller's.
+void fillcheckpage(CheckPage& page, const CheckState& state,
+                   const std::vector<InputResult>& results);

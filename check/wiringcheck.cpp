@@ -1,5 +1,7 @@
 #include "check/wiringcheck.hpp"
 
+#include "check/checklines.hpp"
+
 #include <algorithm>
 #include <numeric>
 
@@ -16,32 +18,15 @@ const char restlead[] = "stato di riposo: ";
 const char newrestlead[] = "nuovo stato di riposo: ";
 const char onatrestlead[] = "ingressi attivi a riposo: ";
 const char unsettledlead[] = "ingressi non fermi: ";
-const char nonelisted[] = "nessuno";
-const char asktail[] = "): azionare e rilasciare";
-const char backtail[] = ": tornato a riposo";
-const char answeringagain[] = "l'equipment numero 20 risponde di nuovo";
 const char nofirstreadlead[] = "verifica terminata: nessuna lettura riuscita del modulo in ";
 const char silencelead[] = "verifica terminata: il modulo non risponde da ";
 const char statuslead[] = "status ";
-const char summaryline[] = "riepilogo della verifica del cablaggio";
-const char countslead[] = "esiti: ";
-const char* const signlines[] = {"Eseguito da:", "Data:", "Firma:"};
 const char keyshint[] = "rioconsole: tasti della verifica: Invio per l'ingresso successivo, r per "
                         "ripetere il precedente, q per terminare";
 const char norestnote[] = "rioconsole: nessun ingresso in attesa: manca ancora una lettura "
                           "riuscita del modulo";
 const char settlingnote[] = "rioconsole: nessun ingresso in attesa: gli ingressi non sono ancora "
                             "fermi";
-
-const Verdict verdictorder[] = {
-    Verdict::ok,       Verdict::invertito, Verdict::insieme,         Verdict::scambiato,
-    Verdict::bloccato, Verdict::rimbalzi,  Verdict::nessunarisposta, Verdict::nonprovato};
-
-std::string restbits(uint16_t rest)
-{
-    return bitsof(static_cast<uint8_t>(rest & 0xFFU)) + " " +
-           bitsof(static_cast<uint8_t>(rest >> 8U));
-}
 
 // "10 s", or "1500 ms" for a time that is not whole seconds.
 std::string duration(int64_t milliseconds)
@@ -66,16 +51,6 @@ bool settled(const CheckState& state)
     return state.stablereads >= quietreads && state.now - state.stablesince >= quietms;
 }
 
-std::string resultline(const InputResult& result)
-{
-    std::string line =
-        "ingresso " + std::to_string(result.input) + ": " + verdictname(result.verdict);
-    if (!result.detail.empty()) {
-        line += " (" + result.detail + ")";
-    }
-    return line;
-}
-
 // The detail of an input whose turn ends now without a judgement: the
 // status of a bus that does not answer.
 std::string busdetail(const CheckState& state)
@@ -94,9 +69,7 @@ void beginwait(CheckState& state)
 void ask(CheckState& state, CheckOutput& output)
 {
     const int8_t input = state.results[state.current].input;
-    output.lines.push_back("ingresso " + std::to_string(input) + " (byte " +
-                           std::to_string(inputbyte(input)) + ", bit " +
-                           std::to_string(inputbitinbyte(input)) + asktail);
+    output.lines.push_back(askline(state.names, input));
     state.phase = CheckPhase::waiting;
     beginwait(state);
 }
@@ -105,28 +78,6 @@ void settle(CheckState& state)
 {
     state.phase = CheckPhase::settling;
     beginwait(state);
-}
-
-void writesummary(const CheckState& state, CheckOutput& output)
-{
-    output.lines.emplace_back("");
-    output.lines.emplace_back(summaryline);
-    for (const InputResult& result : state.results) {
-        output.lines.push_back(resultline(result));
-    }
-    std::string counts = countslead;
-    for (const Verdict verdict : verdictorder) {
-        const auto count = std::count_if(
-            state.results.begin(), state.results.end(),
-            [verdict](const InputResult& result) { return result.verdict == verdict; });
-        counts += std::string(verdict == verdictorder[0] ? "" : ", ") + verdictname(verdict) + " " +
-                  std::to_string(count);
-    }
-    output.lines.push_back(counts);
-    output.lines.emplace_back("");
-    for (const char* line : signlines) {
-        output.lines.emplace_back(line);
-    }
 }
 
 void finish(CheckState& state, CheckOutput& output)
@@ -141,7 +92,7 @@ void finish(CheckState& state, CheckOutput& output)
     }
     state.phase = CheckPhase::over;
     output.resultschanged = true;
-    writesummary(state, output);
+    summarylines(state, output.lines);
 }
 
 void next(CheckState& state, CheckOutput& output)
@@ -159,7 +110,7 @@ void takeback(CheckState& state, uint16_t back, CheckOutput& output)
 {
     for (int32_t input = 0; input < inputcount; ++input) {
         if ((back & inputbit(input)) != 0) {
-            output.lines.push_back("ingresso " + std::to_string(input) + backtail);
+            output.lines.push_back(backline(state.names, input));
         }
     }
     state.rest = static_cast<uint16_t>((state.rest & ~back) | (state.heldformer & back));
@@ -172,19 +123,14 @@ void takeback(CheckState& state, uint16_t back, CheckOutput& output)
 void takerest(CheckState& state, bool unsettled, CheckOutput& output)
 {
     const uint16_t now = state.value;
-    const std::string moved =
-        unsettled && state.moved != 0 ? unsettledlead + listinputs(state.moved, ", ") : "";
+    const std::string moved = unsettled && state.moved != 0
+                                  ? unsettledlead + namedinputs(state.names, state.moved, ", ")
+                                  : "";
     if (!state.started) {
-        const uint16_t listed =
-            std::accumulate(state.results.begin(), state.results.end(), uint16_t{0},
-                            [](uint16_t mask, const InputResult& result) {
-                                return static_cast<uint16_t>(mask | inputbit(result.input));
-                            });
-        const std::string onatrest = listinputs(now & listed, ", ");
         output.lines.emplace_back(introline);
         output.lines.emplace_back(keysline);
         output.lines.push_back(restlead + restbits(now));
-        output.lines.push_back(onatrestlead + (onatrest.empty() ? nonelisted : onatrest));
+        output.lines.push_back(onatrestlead + onatrest(state.names, state.results, now));
         if (!moved.empty()) {
             output.lines.push_back(moved);
         }
@@ -220,7 +166,7 @@ void judge(CheckState& state, Verdict verdict, const std::string& detail, CheckO
     result.changed = measured;
     result.firstchange = measured ? activation.firstchange : 0;
     result.lastchange = measured ? activation.lastchange : 0;
-    output.lines.push_back(resultline(result));
+    output.lines.push_back(resultline(state.names, result));
     output.resultschanged = true;
     ++state.current;
     if (state.current < state.results.size() && state.havegood && state.value != state.rest) {
@@ -237,9 +183,9 @@ bool judgeactivation(CheckState& state, bool ended, CheckOutput& output)
     const Activation& activation = state.activation;
     const uint16_t self = inputbit(state.results[state.current].input);
     if (countinputs(activation.away) > 1) {
-        judge(state, Verdict::insieme, listinputs(activation.away, "+"), output);
+        judge(state, Verdict::insieme, namedinputs(state.names, activation.away, "+"), output);
     } else if (activation.away != self) {
-        judge(state, Verdict::scambiato, listinputs(activation.away, "+"), output);
+        judge(state, Verdict::scambiato, namedinputs(state.names, activation.away, "+"), output);
     } else if (!ended) {
         return false;
     } else if (activation.edges > 2 && activation.bounced) {
@@ -284,10 +230,10 @@ void moveon(CheckState& state, CheckOutput& output)
     } else if (state.phase == CheckPhase::following) {
         // With every input back at rest, only the quiet time was missing.
         if (!judgeactivation(state, away == 0, output)) {
-            judge(state, Verdict::bloccato, listinputs(away, "+"), output);
+            judge(state, Verdict::bloccato, namedinputs(state.names, away, "+"), output);
         }
     } else if (away != 0) {
-        judge(state, Verdict::bloccato, listinputs(away, "+"), output);
+        judge(state, Verdict::bloccato, namedinputs(state.names, away, "+"), output);
     } else if ((state.moved & self) != 0) {
         // It changed, but never from inputs that had settled: nothing to judge.
         judge(state, Verdict::nonprovato, "", output);
@@ -352,7 +298,7 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 {
     state.answering = true;
     if (failureended(state.failure)) {
-        output.lines.emplace_back(answeringagain);
+        output.lines.push_back(answeringagainline());
     }
     const bool first = !state.havegood;
     if (!first) {
@@ -413,9 +359,11 @@ std::string trimmed(const std::string& line)
 
 } // namespace
 
-CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int64_t start)
+CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int64_t start,
+                      const IoList& names)
 {
     CheckState state;
+    state.names = names;
     for (const int8_t input : inputs) {
         InputResult result;
         result.input = input;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "inputs/failurefilter.hpp"
+#include "inputs/iolist.hpp"
 
 // Every input at rest this long, in milliseconds, and for this many good
 // reads, ends an activation; the same makes the inputs settled.
@@ -99,6 +100,8 @@ struct Activation {
 struct CheckState {
     // One per input of the list, in its order.
     std::vector<InputResult> results;
+    // The tags and descriptions that the lines give after each input's number.
+    IoList names;
     CheckPhase phase = CheckPhase::settling;
     // The position in results of the input asked for, or to be asked next.
     size_t current = 0;
@@ -160,8 +163,10 @@ struct CheckOutput {
 };
 
 // A check of inputs, each 0 to 15 and none twice, in the order given; its
-// timeout in milliseconds (0: none), and the moment it starts.
-CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int64_t start);
+// timeout in milliseconds (0: none), the moment it starts, and the tags and
+// descriptions of the I/O list (none without one).
+CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int64_t start,
+                      const IoList& names = IoList{});
 
 // One read of both bytes, good or failing.
 CheckOutput checkread(CheckState& state, const CheckRead& read);

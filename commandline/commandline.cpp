@@ -1,6 +1,7 @@
 #include "commandline/commandline.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 
 #include "commandline/optionrules.hpp"
@@ -72,11 +73,24 @@ bool takeinputrange(const std::string& element, const std::string& list,
     }
 }
 
+// A report's kind is in its name: the page to print, or the CSV; one of each.
+bool takereport(const OptionSpec& spec, const std::string& value, CheckOptions& options,
+                std::string& problem)
+{
+    std::string& path = ispagename(value) ? options.pagepath : options.reportpath;
+    if (!path.empty()) {
+        problem = "due rapporti dello stesso tipo: '" + path + "' e '" + value + "'";
+        return false;
+    }
+    return takefile(spec, value, path, problem);
+}
+
 // "0-7,12,15": inputs and ranges of inputs, in the order to be checked.
 bool takeinputlist(const OptionSpec& /*spec*/, const std::string& list, CheckOptions& options,
                    std::string& problem)
 {
     options.inputs.clear();
+    options.inputsgiven = true;
     size_t start = 0;
     for (;;) {
         const size_t comma = list.find(',', start);
@@ -91,40 +105,45 @@ bool takeinputlist(const OptionSpec& /*spec*/, const std::string& list, CheckOpt
 }
 
 constexpr OptionRule<WatchOptions> watchrules[] = {
-    {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval},
+    {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takeinteger(spec, value, options.intervalms, problem); }},
-    {{"--count", "N", "letture da fare, poi termina (senza: fino a Ctrl-C)", 1, INT32_MAX},
+    {{"--count", "N", "letture da fare, poi termina (senza: fino a Ctrl-C)", 1, INT32_MAX, 1},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takeinteger(spec, value, options.reads, problem); }},
-    {{"--lines", nullptr, "righe anche su una console, al posto del pannello", 0, 0},
+    {{"--lines", nullptr, "righe anche su una console, al posto del pannello", 0, 0, 1},
      [](const OptionSpec& /*spec*/, const std::string& /*value*/, WatchOptions& options,
         std::string& /*problem*/) {
          options.lines = true;
          return true;
      }},
-    {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0},
+    {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0, 1},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takefile(spec, value, options.logfile, problem); }},
-    {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0},
+    {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0, 1},
      [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
         std::string& problem) { return takefile(spec, value, options.iolistfile, problem); }},
 };
 
 constexpr OptionRule<CheckOptions> checkrules[] = {
-    {{"--inputs", "LIST", "gli ingressi da verificare, in ordine (0-15)", 0, 0}, takeinputlist},
-    {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval},
+    {{"--inputs", "LIST", "gli ingressi da verificare, in ordine (0-15)", 0, 0, 1}, takeinputlist},
+    {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
      [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
         std::string& problem) { return takeinteger(spec, value, options.intervalms, problem); }},
-    {{"--timeout", "S", "secondi di attesa per ogni ingresso (senza: fino a Invio)", 1, maxtimeout},
+    {{"--timeout", "S", "secondi di attesa per ogni ingresso (senza: fino a Invio)", 1, maxtimeout,
+      1},
      [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
         std::string& problem) {
          return takeinteger(spec, value, options.timeoutseconds, problem);
      }},
-    {{"--report", "FILE", "scrive il rapporto CSV in FILE, di nuovo a ogni esito", 0, 0},
+    {{"--report", "FILE",
+      "il rapporto a ogni esito: .html o .htm la pagina da stampare, altrimenti il CSV", 0, 0, 2},
+     takereport},
+    {{"--iolist", "FILE", "l'elenco I/O in CSV: sigle, descrizioni e ordine degli ingressi", 0, 0,
+      1},
      [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
-        std::string& problem) { return takefile(spec, value, options.reportpath, problem); }},
-    {{"--force", nullptr, "sostituisce un rapporto FILE che esiste gia'", 0, 0},
+        std::string& problem) { return takefile(spec, value, options.iolistfile, problem); }},
+    {{"--force", nullptr, "sostituisce un rapporto FILE che esiste gia'", 0, 0, 1},
      [](const OptionSpec&, const std::string&, CheckOptions& options, std::string&) {
          options.force = true;
          return true;
@@ -234,6 +253,20 @@ Command parsewrite(const std::vector<std::string>& arguments)
 }
 
 } // namespace
+
+bool ispagename(const std::string& path)
+{
+    std::string tail;
+    for (size_t index = path.size() - std::min<size_t>(path.size(), 5); index < path.size();
+         ++index) {
+        tail += static_cast<char>(std::tolower(static_cast<unsigned char>(path[index])));
+    }
+    const auto endswith = [&tail](const std::string& end) {
+        return tail.size() >= end.size() &&
+               tail.compare(tail.size() - end.size(), end.size(), end) == 0;
+    };
+    return endswith(".html") || endswith(".htm");
+}
 
 bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value)
 {

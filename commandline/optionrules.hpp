@@ -16,6 +16,8 @@ struct OptionSpec {
     const char* help;
     int64_t min;
     int64_t max;
+    // How many times it may be given.
+    int32_t times;
 };
 
 // The options of a command, as its help lists them; none for an unknown command.
@@ -64,7 +66,7 @@ bool parseoptions(const std::vector<std::string>& arguments, size_t first, const
             return false;
         }
         const OptionRule<Options>* rule = found;
-        if (std::find(given.begin(), given.end(), rule) != given.end()) {
+        if (std::count(given.begin(), given.end(), rule) >= rule->spec.times) {
             problem = "opzione ripetuta: '" + name + "'";
             return false;
         }

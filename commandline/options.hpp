@@ -33,13 +33,18 @@ struct WatchOptions {
 };
 
 struct CheckOptions {
-    // The inputs in the order to be checked.
+    // The inputs in the order to be checked; inputsgiven: by --inputs, which
+    // an I/O list's order does not replace.
     std::vector<int8_t> inputs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    bool inputsgiven = false;
     int32_t intervalms = 10;
     // How long to wait for each input; 0: until the operator moves on.
     int32_t timeoutseconds = 0;
-    // The report's file; none when empty.
+    // The reports' files, the CSV and the page to print; none when empty.
     std::string reportpath;
+    std::string pagepath;
+    // The plant's I/O list; none when empty.
+    std::string iolistfile;
     // An existing report may be replaced.
     bool force = false;
 };
@@ -58,3 +63,6 @@ struct BadCommandLine {
 
 using Command = std::variant<BadCommandLine, HelpRequest, VersionRequest, ReadOptions, WriteOptions,
                              WatchOptions, CheckOptions>;
+
+// A report named so is the page to print: it ends in .html or .htm, in any case.
+bool ispagename(const std::string& path);

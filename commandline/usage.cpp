@@ -36,9 +36,10 @@ const CommandForm forms[] = {
       "--iolist mostra le sigle dell'elenco I/O"}},
     {"check",
      nullptr,
-     {"verifica del cablaggio: gli ingressi di", "LIST (0-15) uno alla volta, con un esito",
-      "per ognuno; Invio passa al successivo, r",
-      "ripete il precedente, q termina; FILE:", "il rapporto CSV"}},
+     {"verifica del cablaggio: gli ingressi di", "LIST (0-15), o dell'elenco I/O di",
+      "--iolist nel suo ordine, uno alla volta,", "con un esito per ognuno; Invio passa al",
+      "successivo, r ripete il precedente, q",
+      "termina; --report (anche due volte):", "il rapporto CSV, o .html da stampare", nullptr}},
 };
 
 // What the program itself takes beside its commands.

@@ -53,17 +53,20 @@ int runonbus(const WatchOptions& options, CommandStreams& streams, const Fieldbu
 
 int runonbus(const CheckOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
 {
-    // A report that cannot be written stops the check before the bus is opened.
-    WholeFile report;
-    if (!preparecheck(options, streams, report)) {
-        return exitoutputfailed;
+    // A bad I/O list, or a report that cannot be written, stops the check
+    // before the bus is opened.
+    CheckFiles files;
+    const int prepared = preparecheck(options, streams, files);
+    if (prepared != exitsuccess) {
+        dropcheckfiles(files);
+        return prepared;
     }
     int status = 0;
     if (!openbusforcommand(library, streams, status)) {
-        dropwholefile(report);
+        dropcheckfiles(files);
         return status;
     }
-    return runcheck(options, streams, report);
+    return runcheck(options, streams, files);
 }
 
 template <typename Options>

@@ -9,5 +9,9 @@
 constexpr char csvseparator[] = ";";
 constexpr char csvlineend[] = "\n";
 
+// A field as it is, or quoted as spreadsheets read it when it holds the
+// separator, a quote or a line end: "Pressostato aria; linea 2".
+std::string csvfield(const std::string& text);
+
 // The fields joined by the separator, with the line end.
 std::string csvline(const std::vector<std::string>& fields);

@@ -24,7 +24,7 @@ _rioconsole()
         options='--interval --count --lines --log --iolist'
         ;;
     check)
-        options='--inputs --interval --timeout --report --force'
+        options='--inputs --interval --timeout --report --iolist --force'
         ;;
     *)
         return 0

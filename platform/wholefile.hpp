@@ -48,5 +48,9 @@ std::FILE* openfile(const std::string& path, const char* mode);
 bool readwholefile(const std::string& path, size_t limit, std::string& contents,
                    std::string& problem);
 
+// Per platform: the size in bytes and the moment of the last change (seconds
+// since the epoch) of the file at path; false when they cannot be had.
+bool filefacts(const std::string& path, int64_t& size, int64_t& modified);
+
 // Per platform: cuts an open file back to size bytes; false when it cannot.
 bool truncatefile(std::FILE* file, int64_t size);

@@ -164,3 +164,14 @@ bool truncatefile(std::FILE* file, int64_t size)
 {
     return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
+
+bool filefacts(const std::string& path, int64_t& size, int64_t& modified)
+{
+    struct stat facts = {};
+    if (stat(path.c_str(), &facts) != 0) {
+        return false;
+    }
+    size = static_cast<int64_t>(facts.st_size);
+    modified = static_cast<int64_t>(facts.st_mtime);
+    return true;
+}

@@ -153,3 +153,19 @@ bool truncatefile(std::FILE* file, int64_t size)
 {
     return _chsize_s(_fileno(file), size) == 0;
 }
+
+bool filefacts(const std::string& path, int64_t& size, int64_t& modified)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts = {};
+    if (GetFileAttributesExW(widename(path).c_str(), GetFileExInfoStandard, &facts) == 0) {
+        return false;
+    }
+    size = static_cast<int64_t>((static_cast<uint64_t>(facts.nFileSizeHigh) << 32U) |
+                                facts.nFileSizeLow);
+    const uint64_t ticks = (static_cast<uint64_t>(facts.ftLastWriteTime.dwHighDateTime) << 32U) |
+                           facts.ftLastWriteTime.dwLowDateTime;
+    // 100 ns ticks since 1601.
+    constexpr uint64_t ticksto1970 = 116444736000000000ULL;
+    modified = static_cast<int64_t>((ticks - ticksto1970) / 10000000ULL);
+    return true;
+}

@@ -58,11 +58,14 @@ def transcript(rest, onatrest, results):
 def rows(*results):
     """The report's pattern: (input, verdict, detail, edges) for each row; the
     time fields are there when something changed."""
-    text = re.escape("ingresso;byte;bit;esito;dettaglio;fronti;inizio;durata_ms") + r"\n"
-    for number, verdict, detail, edges in results:
+    text = re.escape("ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;"
+                     "durata_ms") + r"\n"
+    for number, verdict, detail, edges, *names in results:
+        tag, description = names if names else ("", "")
         times = ";" if verdict in ("nessuna risposta", "non provato") else START + r";\d+"
-        text += "%d;%d;%d;%s;%s;%d;%s\\n" % (number, number // 8, number % 8,
-                                              re.escape(verdict), re.escape(detail), edges, times)
+        text += "%d;%d;%d;%s;%s;%s;%s;%d;%s\\n" % (
+            number, number // 8, number % 8, re.escape(tag), re.escape(description),
+            re.escape(verdict), re.escape(detail), edges, times)
     return text
 
 
@@ -330,6 +333,64 @@ def interrupted(program):
     return "; ".join(p for p in problems if p)
 
 
+IOLIST = ("ingresso;sigla;descrizione\r\n"
+          "3;PS104;\"Pressostato aria; linea 2\"\r\n"
+          "0;FC101;<script>alert(1)</script> & co\r\n").encode("utf-8")
+
+
+def with_an_io_list(program):
+    """The list's inputs in its order, each named by its tag and description;
+    both reports, the CSV with the list's columns and the page to print; a list
+    that is refused opens no bus."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        listed = os.path.join(folder, "elenco.csv")
+        with open(listed, "wb") as stream:
+            stream.write(IOLIST)
+        csv, page = os.path.join(folder, "verifica.csv"), os.path.join(folder, "verifica.html")
+        log_path = os.path.join(folder, "calls.log")
+        settings = dict(RIOSIM_INPUTS=reads(REST, (0x08, 0x00, 60), REST, (0x01, 0x00, 60), REST),
+                        RIOSIM_LOG=program.host_path(log_path))
+        result = program.run(folder, program.expected_output(b""), settings, "sim", LIMIT,
+                             ["check", "--interval", "1", "--timeout", "5", "--iolist",
+                              program.host_path(listed), "--report", program.host_path(csv),
+                              "--report", program.host_path(page)])
+        out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        for line in ["ingresso 3 (byte 0, bit 3) PS104 Pressostato aria; linea 2: azionare e "
+                     "rilasciare", "ingresso 3 PS104: ok",
+                     "ingresso 0 (byte 0, bit 0) FC101 <script>alert(1)</script> & co: azionare "
+                     "e rilasciare", "ingresso 0 FC101: ok",
+                     "rapporto scritto: " + program.host_path(csv),
+                     "rapporto scritto: " + program.host_path(page)]:
+            if line + "\n" not in out:
+                problems.append("no line %r in %r" % (line, out))
+        if out.index("ingresso 3 (") > out.index("ingresso 0 ("):
+            problems.append("not in the list's order: %r" % out)
+        written = open(csv, "rb").read().decode("utf-8") if os.path.exists(csv) else None
+        pattern = rows((3, "ok", "", 2, "PS104", '"Pressostato aria; linea 2"'),
+                       (0, "ok", "", 2, "FC101", "<script>alert(1)</script> & co"))
+        if written is None or not re.fullmatch(pattern, written):
+            problems.append("report %r does not match %r" % (written, pattern))
+        html = open(page, "rb").read().decode("utf-8") if os.path.exists(page) else ""
+        if "PS104" not in html or "&lt;script&gt;alert(1)&lt;/script&gt; &amp; co" not in html \
+                or "<script" in html.lower():
+            problems.append("page %r" % html[:200])
+        if result.returncode != 0:
+            problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
+        problems.append(check_log(log_path))
+
+        with open(listed, "wb") as stream:
+            stream.write(b"ingresso;sigla;descrizione\n3;PS104;x\n17;FC;y\n")
+        os.remove(log_path)
+        result = program.run(folder, program.expected_output(b""), settings, "sim", LIMIT,
+                             ["check", "--iolist", program.host_path(listed)])
+        refusal = ("rioconsole: %s, riga 3: " % program.host_path(listed)).encode()
+        if result.returncode != 2 or refusal not in result.stderr or os.path.exists(log_path):
+            problems.append("a refused list: status %d, standard error %r"
+                            % (result.returncode, result.stderr))
+    return "; ".join(p for p in problems if p)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
@@ -342,6 +403,7 @@ def main():
     outcomes.append(("a bus gone after the first verdict", bus_gone_after_a_verdict(program)))
     outcomes.append(("--interval beyond --timeout", interval_beyond_timeout(program)))
     outcomes.append(("an interruption in the middle of a check", interrupted(program)))
+    outcomes.append(("with an I/O list", with_an_io_list(program)))
     return report(outcomes)
 
 

@@ -47,7 +47,7 @@ CheckPage pagehead()
 {
     CheckPage page;
     page.computer = "PC-CANTIERE-07";
-    page.version = "1.0.0";
+    page.version = RIOCONSOLE_VERSION;
     page.started = "2026-12-16T08:14:40+01:00";
     page.ended = "2026-12-16T08:31:02+01:00";
     page.haveiolist = true;

@@ -42,13 +42,22 @@ TEST(CheckReport, IsTheHeaderThenOneRowPerInputInListOrder)
         {"2026-12-16T08:16:00.000+01:00", "1234"},
     };
     EXPECT_EQ(checkreport(results, times),
-              "ingresso;byte;bit;esito;dettaglio;fronti;inizio;durata_ms\n"
-              "12;1;4;ok;;2;2026-12-16T08:15:02.431+01:00;180\n"
-              "3;0;3;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0\n"
-              "0;0;0;nessuna risposta;;0;;\n"
-              "15;1;7;rimbalzi;6;6;2026-12-16T08:16:00.000+01:00;1234\n"
-              "7;0;7;non provato;;0;;\n");
-    EXPECT_EQ(checkreport({}, {}), "ingresso;byte;bit;esito;dettaglio;fronti;inizio;durata_ms\n");
+              "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n"
+              "12;1;4;;;ok;;2;2026-12-16T08:15:02.431+01:00;180\n"
+              "3;0;3;;;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0\n"
+              "0;0;0;;;nessuna risposta;;0;;\n"
+              "15;1;7;;;rimbalzi;6;6;2026-12-16T08:16:00.000+01:00;1234\n"
+              "7;0;7;;;non provato;;0;;\n");
+    EXPECT_EQ(checkreport({}, {}),
+              "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n");
+    // With an I/O list: a field with the separator or a quote is quoted.
+    IoList names;
+    names.inputs[12] = {true, "PS104", "Pressostato aria; linea 2"};
+    names.inputs[3] = {true, "FC\"7", "Finecorsa"};
+    EXPECT_EQ(checkreport({results[0], results[1]}, times, names),
+              "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n"
+              "12;1;4;PS104;\"Pressostato aria; linea 2\";ok;;2;2026-12-16T08:15:02.431+01:00;180\n"
+              "3;0;3;\"FC\"\"7\";Finecorsa;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0\n");
 }
 
 // Runs a test in a time zone of its own, then restores the one it found.

@@ -205,7 +205,8 @@ TEST(CommandLine, EachHelpNamesTheOptionsTaken)
     EXPECT_EQ(usageline(),
               "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch [--interval MS] "
               "[--count N] [--lines] [--log FILE] [--iolist FILE] | check [--inputs LIST] "
-              "[--interval MS] [--timeout S] [--report FILE] [--force] | --help | --version]\n");
+              "[--interval MS] [--timeout S] [--report FILE] [--iolist FILE] [--force] | --help | "
+              "--version]\n");
     EXPECT_NE(commandhelp("check").find("  --timeout S     secondi di attesa per ogni ingresso "
                                         "(senza: fino a Invio)\n                  intero da 1 a "
                                         "86400\n"),

@@ -1,0 +1,125 @@
+#include "check/checklines.hpp"
+
+#include <algorithm>
+
+#include "fieldbus/busblock.hpp"
+#include "inputs/formats.hpp"
+#include "inputs/inputbits.hpp"
+
+namespace {
+
+const char asktail[] = ": azionare e rilasciare";
+const char backtail[] = ": tornato a riposo";
+const char summaryline[] = "riepilogo della verifica del cablaggio";
+const char countslead[] = "esiti: ";
+const char* const signlines[] = {"Eseguito da:", "Data:", "Firma:"};
+
+const Verdict verdictorder[] = {
+    Verdict::ok,       Verdict::invertito, Verdict::insieme,         Verdict::scambiato,
+    Verdict::bloccato, Verdict::rimbalzi,  Verdict::nessunarisposta, Verdict::nonprovato};
+
+const IoEntry& entryof(const IoList& names, int32_t input)
+{
+    return names.inputs[static_cast<size_t>(input)];
+}
+
+} // namespace
+
+std::string restbits(uint16_t rest)
+{
+    return bitsof(static_cast<uint8_t>(rest & 0xFFU)) + " " +
+           bitsof(static_cast<uint8_t>(rest >> 8U));
+}
+
+std::string inputname(const IoList& names, int32_t input)
+{
+    const IoEntry& entry = entryof(names, input);
+    return std::to_string(input) + (entry.tag.empty() ? "" : " " + entry.tag);
+}
+
+std::string namedinputs(const IoList& names, uint16_t mask, const char* separator)
+{
+    std::string list;
+    for (int32_t input = 0; input < inputcount; ++input) {
+        if ((mask & inputbit(input)) != 0) {
+            list += (list.empty() ? "" : separator) + inputname(names, input);
+        }
+    }
+    return list;
+}
+
+std::string onatrest(const IoList& names, const std::vector<InputResult>& results, uint16_t rest)
+{
+    uint16_t listed = 0;
+    for (const InputResult& result : results) {
+        listed = static_cast<uint16_t>(listed | inputbit(result.input));
+    }
+    const std::string on = namedinputs(names, static_cast<uint16_t>(rest & listed), ", ");
+    return on.empty() ? "nessuno" : on;
+}
+
+std::string askline(const IoList& names, int8_t input)
+{
+    const IoEntry& entry = entryof(names, input);
+    std::string line = "ingresso " + std::to_string(input) + " (byte " +
+                       std::to_string(inputbyte(input)) + ", bit " +
+                       std::to_string(inputbitinbyte(input)) + ")";
+    for (const std::string* text : {&entry.tag, &entry.description}) {
+        if (!text->empty()) {
+            line += " " + *text;
+        }
+    }
+    return line + asktail;
+}
+
+std::string backline(const IoList& names, int32_t input)
+{
+    return "ingresso " + inputname(names, input) + backtail;
+}
+
+std::string resultline(const IoList& names, const InputResult& result)
+{
+    std::string line =
+        "ingresso " + inputname(names, result.input) + ": " + verdictname(result.verdict);
+    if (!result.detail.empty()) {
+        line += " (" + result.detail + ")";
+    }
+    return line;
+}
+
+std::string answeringagainline()
+{
+    return "l'equipment numero " + std::to_string(bus::moduleequipment) + " risponde di nuovo";
+}
+
+std::vector<std::pair<Verdict, int32_t>> verdictcounts(const std::vector<InputResult>& results)
+{
+    std::vector<std::pair<Verdict, int32_t>> counts;
+    for (const Verdict verdict : verdictorder) {
+        const auto count =
+            std::count_if(results.begin(), results.end(), [verdict](const InputResult& result) {
+                return result.verdict == verdict;
+            });
+        counts.emplace_back(verdict, static_cast<int32_t>(count));
+    }
+    return counts;
+}
+
+void summarylines(const CheckState& state, std::vector<std::string>& lines)
+{
+    lines.emplace_back("");
+    lines.emplace_back(summaryline);
+    for (const InputResult& result : state.results) {
+        lines.push_back(resultline(state.names, result));
+    }
+    std::string counts = countslead;
+    for (const auto& [verdict, count] : verdictcounts(state.results)) {
+        counts += std::string(counts == countslead ? "" : ", ") + verdictname(verdict) + " " +
+                  std::to_string(count);
+    }
+    lines.push_back(counts);
+    lines.emplace_back("");
+    for (const char* line : signlines) {
+        lines.emplace_back(line);
+    }
+}
