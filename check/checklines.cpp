@@ -123,3 +123,28 @@ void summarylines(const CheckState& state, std::vector<std::string>& lines)
         lines.emplace_back(line);
     }
 }
+
+const char* verdictname(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::pending:
+        return "in attesa";
+    case Verdict::ok:
+        return "ok";
+    case Verdict::invertito:
+        return "invertito";
+    case Verdict::insieme:
+        return "insieme";
+    case Verdict::scambiato:
+        return "scambiato";
+    case Verdict::bloccato:
+        return "bloccato";
+    case Verdict::rimbalzi:
+        return "rimbalzi";
+    case Verdict::nessunarisposta:
+        return "nessuna risposta";
+    case Verdict::nonprovato:
+        return "non provato";
+    }
+    return "";
+}

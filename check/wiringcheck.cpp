@@ -1,6 +1,7 @@
 #include "check/wiringcheck.hpp"
 
 #include "check/checklines.hpp"
+#include "check/checksteps.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -21,12 +22,6 @@ const char unsettledlead[] = "ingressi non fermi: ";
 const char nofirstreadlead[] = "verifica terminata: nessuna lettura riuscita del modulo in ";
 const char silencelead[] = "verifica terminata: il modulo non risponde da ";
 const char statuslead[] = "status ";
-const char keyshint[] = "rioconsole: tasti della verifica: Invio per l'ingresso successivo, r per "
-                        "ripetere il precedente, q per terminare";
-const char norestnote[] = "rioconsole: nessun ingresso in attesa: manca ancora una lettura "
-                          "riuscita del modulo";
-const char settlingnote[] = "rioconsole: nessun ingresso in attesa: gli ingressi non sono ancora "
-                            "fermi";
 
 // "10 s", or "1500 ms" for a time that is not whole seconds.
 std::string duration(int64_t milliseconds)
@@ -66,6 +61,8 @@ void beginwait(CheckState& state)
     state.activation = Activation{};
 }
 
+} // namespace
+
 void ask(CheckState& state, CheckOutput& output)
 {
     const int8_t input = state.results[state.current].input;
@@ -74,11 +71,15 @@ void ask(CheckState& state, CheckOutput& output)
     beginwait(state);
 }
 
+namespace {
+
 void settle(CheckState& state)
 {
     state.phase = CheckPhase::settling;
     beginwait(state);
 }
+
+} // namespace
 
 void finish(CheckState& state, CheckOutput& output)
 {
@@ -94,6 +95,8 @@ void finish(CheckState& state, CheckOutput& output)
     output.resultschanged = true;
     summarylines(state, output.lines);
 }
+
+namespace {
 
 void next(CheckState& state, CheckOutput& output)
 {
@@ -220,6 +223,8 @@ void follow(CheckState& state, CheckOutput& output)
     }
 }
 
+} // namespace
+
 // The operator moved on, or the timeout passed.
 void moveon(CheckState& state, CheckOutput& output)
 {
@@ -242,22 +247,9 @@ void moveon(CheckState& state, CheckOutput& output)
     }
 }
 
-// Drops the result of the previous input, or of the first one, and asks for
-// it again; after a verdict that left inputs away, once they have settled.
-void checkagain(CheckState& state, CheckOutput& output)
-{
-    if (state.current > 0) {
-        --state.current;
-    }
-    InputResult& again = state.results[state.current];
-    const int8_t input = again.input;
-    again = InputResult{};
-    again.input = input;
-    output.resultschanged = true;
-    if (state.phase != CheckPhase::settling) {
-        ask(state, output);
-    }
-}
+namespace {
+
+} // namespace
 
 // Time passes: in a wait, only while the bus answers.
 void advance(CheckState& state, int64_t moment, bool counted)
@@ -268,6 +260,10 @@ void advance(CheckState& state, int64_t moment, bool counted)
     }
     state.now = moment;
 }
+
+namespace {
+
+} // namespace
 
 // What the time alone decides: the bounds on the bus, then the timeout of
 // the wait in progress.
@@ -293,6 +289,8 @@ void checkbounds(CheckState& state, CheckOutput& output)
         }
     }
 }
+
+namespace {
 
 void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 {
@@ -347,16 +345,6 @@ void failedread(CheckState& state, int16_t status, CheckOutput& output)
     state.stablereads = 0;
 }
 
-std::string trimmed(const std::string& line)
-{
-    const char* const blanks = " \t\r\n";
-    const size_t first = line.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
-}
-
 } // namespace
 
 CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int64_t start,
@@ -393,32 +381,6 @@ CheckOutput checkread(CheckState& state, const CheckRead& read)
         checkbounds(state, output);
     } else {
         goodread(state, inputmask(read.bytes), output);
-    }
-    return output;
-}
-
-CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment)
-{
-    CheckOutput output;
-    if (state.phase == CheckPhase::over) {
-        return output;
-    }
-    advance(state, moment, true);
-    checkbounds(state, output);
-    if (state.phase == CheckPhase::over) {
-        return output;
-    }
-    const std::string key = trimmed(line);
-    if (key == "q" || key == "Q") {
-        finish(state, output);
-    } else if (key != "r" && key != "R" && !key.empty()) {
-        output.notes.emplace_back(keyshint);
-    } else if (state.phase == CheckPhase::settling && (!state.started || key.empty())) {
-        output.notes.emplace_back(state.havegood ? settlingnote : norestnote);
-    } else if (key.empty()) {
-        moveon(state, output);
-    } else {
-        checkagain(state, output);
     }
     return output;
 }
@@ -466,29 +428,4 @@ bool checkpassed(const CheckState& state)
     return std::all_of(state.results.begin(), state.results.end(), [](const InputResult& result) {
         return result.verdict == Verdict::ok || result.verdict == Verdict::invertito;
     });
-}
-
-const char* verdictname(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::pending:
-        return "in attesa";
-    case Verdict::ok:
-        return "ok";
-    case Verdict::invertito:
-        return "invertito";
-    case Verdict::insieme:
-        return "insieme";
-    case Verdict::scambiato:
-        return "scambiato";
-    case Verdict::bloccato:
-        return "bloccato";
-    case Verdict::rimbalzi:
-        return "rimbalzi";
-    case Verdict::nessunarisposta:
-        return "nessuna risposta";
-    case Verdict::nonprovato:
-        return "non provato";
-    }
-    return "";
 }

@@ -3,9 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "csvfields.hpp"
 #include "utf8.hpp"
 
 namespace {
+
+using csv::atend;
+using csv::atlineend;
+using csv::Field;
+using csv::Problem;
+using csv::readrecord;
+using csv::Record;
+using csv::Scan;
+using csv::skiplineend;
 
 enum Column : int8_t { inputcolumn, tagcolumn, descriptioncolumn, columncount };
 const char* const columnnames[columncount] = {"ingresso", "sigla", "descrizione"};
@@ -14,117 +24,6 @@ const char headerline[] = "ingresso;sigla;descrizione";
 
 // What of a field's text a refusal quotes.
 constexpr size_t quotedcharacters = 24;
-
-struct Field {
-    std::string text;
-    int32_t line = 0;
-};
-
-struct Record {
-    std::vector<Field> fields;
-    int32_t line = 0;
-};
-
-struct Problem {
-    int32_t line = 0;
-    std::string what;
-};
-
-struct Scan {
-    const std::string& text;
-    size_t position = 0;
-    int32_t line = 1;
-    char separator = ';';
-};
-
-bool atend(const Scan& scan)
-{
-    return scan.position >= scan.text.size();
-}
-
-char here(const Scan& scan, size_t offset = 0)
-{
-    return scan.position + offset < scan.text.size() ? scan.text[scan.position + offset] : '\0';
-}
-
-// LF or CR LF; a CR alone is a control character in the field.
-bool atlineend(const Scan& scan)
-{
-    return !atend(scan) && (here(scan) == '\n' || (here(scan) == '\r' && here(scan, 1) == '\n'));
-}
-
-void skiplineend(Scan& scan)
-{
-    scan.position += here(scan) == '\r' ? 2 : 1;
-    ++scan.line;
-}
-
-bool readquoted(Scan& scan, Field& field, Problem& problem)
-{
-    ++scan.position;
-    for (;;) {
-        if (atend(scan)) {
-            problem = {field.line, "virgolette aperte e mai chiuse"};
-            return false;
-        }
-        if (here(scan) == '"') {
-            if (here(scan, 1) != '"') {
-                ++scan.position;
-                break;
-            }
-            field.text += '"';
-            scan.position += 2;
-        } else if (atlineend(scan)) {
-            // A line break inside a spreadsheet cell: the text is shown on one line.
-            skiplineend(scan);
-            field.text += ' ';
-        } else {
-            field.text += here(scan);
-            ++scan.position;
-        }
-    }
-    if (!atend(scan) && here(scan) != scan.separator && !atlineend(scan)) {
-        problem = {scan.line, "testo dopo le virgolette di chiusura"};
-        return false;
-    }
-    return true;
-}
-
-bool readfield(Scan& scan, Field& field, Problem& problem)
-{
-    field.line = scan.line;
-    if (here(scan) == '"' && !atend(scan)) {
-        return readquoted(scan, field, problem);
-    }
-    while (!atend(scan) && here(scan) != scan.separator && !atlineend(scan)) {
-        field.text += here(scan);
-        ++scan.position;
-    }
-    return true;
-}
-
-// The fields up to the end of the record's line (past line ends in quotes),
-// and past that line end.
-bool readrecord(Scan& scan, Record& record, Problem& problem)
-{
-    record = Record{};
-    record.line = scan.line;
-    for (;;) {
-        Field field;
-        if (!readfield(scan, field, problem)) {
-            return false;
-        }
-        record.fields.push_back(std::move(field));
-        if (atend(scan)) {
-            return true;
-        }
-        if (here(scan) != scan.separator) {
-            skiplineend(scan);
-            return true;
-        }
-        ++scan.position;
-    }
-}
 
 std::string trimmed(const std::string& text)
 {

@@ -379,9 +379,12 @@ def with_an_io_list(program):
             problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
         problems.append(check_log(log_path))
 
+    with tempfile.TemporaryDirectory() as folder:
+        listed = os.path.join(folder, "elenco.csv")
         with open(listed, "wb") as stream:
             stream.write(b"ingresso;sigla;descrizione\n3;PS104;x\n17;FC;y\n")
-        os.remove(log_path)
+        log_path = os.path.join(folder, "calls.log")
+        settings = dict(RIOSIM_LOG=program.host_path(log_path))
         result = program.run(folder, program.expected_output(b""), settings, "sim", LIMIT,
                              ["check", "--iolist", program.host_path(listed)])
         refusal = ("rioconsole: %s, riga 3: " % program.host_path(listed)).encode()

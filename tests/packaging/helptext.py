@@ -1,16 +1,20 @@
 """What the program's --help names: its commands, each with its options, its
-own options, and the exit statuses; so that the manual page and the bash
-completion can be checked against it and cannot drift apart."""
+own options, and the exit statuses; and what a command's own --help lists
+of its options; so that the manual page, the bash completion and README can
+be checked against it and cannot drift apart."""
 
 import re
 import subprocess
 
 
-def help_text(program, emulator=()):
-    answer = subprocess.run(list(emulator) + [program, "--help"], stdout=subprocess.PIPE,
+def help_text(program, emulator=(), command=()):
+    """What rioconsole --help writes, or with command, rioconsole COMMAND --help."""
+    arguments = list(command) + ["--help"]
+    answer = subprocess.run(list(emulator) + [program] + arguments, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=60)
     if answer.returncode != 0:
-        raise RuntimeError("rioconsole --help: %d %r" % (answer.returncode, answer.stderr))
+        raise RuntimeError("rioconsole %s: %d %r" % (" ".join(arguments), answer.returncode,
+                                                    answer.stderr))
     return answer.stdout.decode("latin-1").replace("\r\n", "\n")
 
 
@@ -46,3 +50,10 @@ def named(text):
     if paragraph:
         statuses = re.findall(r"(?:^|,)\s*(\d+(?:\+N)?) ", paragraph.group(1))
     return commands, options, statuses
+
+
+def command_options(text):
+    """The options of a command's --help as its table lists them, each with the
+    name of its value: ["--interval MS", "--lines", ...]."""
+    return [" ".join(match.group(1).split())
+            for match in re.finditer(r"^  (--\S+(?: [A-Z]+)?)(?:  |$)", text, re.M)]

@@ -1,0 +1,69 @@
+// The operator's keys in a wiring check: Enter, r and q.
+#include <string>
+
+#include "check/checksteps.hpp"
+#include "check/wiringcheck.hpp"
+
+namespace {
+
+const char keyshint[] = "rioconsole: tasti della verifica: Invio per l'ingresso successivo, r per "
+                        "ripetere il precedente, q per terminare";
+const char norestnote[] = "rioconsole: nessun ingresso in attesa: manca ancora una lettura "
+                          "riuscita del modulo";
+const char settlingnote[] = "rioconsole: nessun ingresso in attesa: gli ingressi non sono ancora "
+                            "fermi";
+
+std::string trimmed(const std::string& line)
+{
+    const char* const blanks = " \t\r\n";
+    const size_t first = line.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return "";
+    }
+    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+// Drops the result of the previous input, or of the first one, and asks for
+// it again; after a verdict that left inputs away, once they have settled.
+void checkagain(CheckState& state, CheckOutput& output)
+{
+    if (state.current > 0) {
+        --state.current;
+    }
+    InputResult& again = state.results[state.current];
+    const int8_t input = again.input;
+    again = InputResult{};
+    again.input = input;
+    output.resultschanged = true;
+    if (state.phase != CheckPhase::settling) {
+        ask(state, output);
+    }
+}
+
+} // namespace
+
+CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment)
+{
+    CheckOutput output;
+    if (state.phase == CheckPhase::over) {
+        return output;
+    }
+    advance(state, moment, true);
+    checkbounds(state, output);
+    if (state.phase == CheckPhase::over) {
+        return output;
+    }
+    const std::string key = trimmed(line);
+    if (key == "q" || key == "Q") {
+        finish(state, output);
+    } else if (key != "r" && key != "R" && !key.empty()) {
+        output.notes.emplace_back(keyshint);
+    } else if (state.phase == CheckPhase::settling && (!state.started || key.empty())) {
+        output.notes.emplace_back(state.havegood ? settlingnote : norestnote);
+    } else if (key.empty()) {
+        moveon(state, output);
+    } else {
+        checkagain(state, output);
+    }
+    return output;
+}

@@ -1,0 +1,25 @@
+// The steps of a wiring check that both its reads and the operator's keys
+// take: within the check's logic only.
+#pragma once
+
+#include <cstdint>
+
+#include "check/wiringcheck.hpp"
+
+// Asks for the input at state.current.
+void ask(CheckState& state, CheckOutput& output);
+
+// Ends the check: every input without a verdict is non provato, and the
+// summary follows.
+void finish(CheckState& state, CheckOutput& output);
+
+// The operator moved on from the input asked for, or its timeout passed.
+void moveon(CheckState& state, CheckOutput& output);
+
+// Time passes up to moment: in a wait, only while the bus answers
+// (counted: it is known to have answered).
+void advance(CheckState& state, int64_t moment, bool counted);
+
+// What the time alone decides: the bounds on the bus, then the timeout of
+// the wait in progress.
+void checkbounds(CheckState& state, CheckOutput& output);

@@ -1,0 +1,56 @@
+// The settings of the simulated library, from its environment variables:
+// statuses to force, the inputs of successive reads or a file that holds
+// them, and how long each function takes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+constexpr uint8_t defaultinputs[2] = {0x5A, 0xC3};
+
+// Statuses forced on successive calls of one function, each for a number of
+// calls; the last one holds for every call after it. Empty: the module
+// answers for itself.
+struct StatusSequence {
+    std::vector<int16_t> statuses;
+    std::vector<int64_t> repeats;
+    size_t calls = 0;
+};
+
+using InputBytes = std::array<uint8_t, 2>;
+
+// The inputs of successive reads, each for a number of reads.
+struct InputSequence {
+    std::vector<InputBytes> inputs;
+    std::vector<int64_t> repeats;
+};
+
+struct Delays {
+    int32_t initbus = 0;
+    int32_t exitbus = 0;
+    int32_t read = 0;
+    int32_t write = 0;
+};
+
+// Each of these reads one variable; a value that cannot be parsed is
+// ignored, with a line on standard error.
+StatusSequence statusesfrom(const char* variable);
+
+// The inputs of successive reads, ';'-separated, each with an optional
+// repeat count; the last holds for every later read.
+InputSequence inputsequencefrom(const char* variable);
+
+// How long each function takes: "N" for reads and writes, or
+// "function:N,...", function one of initbus, exitbus, read, write.
+Delays delaysfrom(const char* variable);
+
+// The inputs from the file, read again at each read so that they can be
+// changed while a program runs. False when it cannot be read or parsed.
+bool inputsfromfile(const std::string& path, InputBytes& inputs);
+
+} // namespace sim

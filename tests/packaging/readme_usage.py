@@ -1,0 +1,89 @@
+"""Checks README's "Commands for scripts and commissioning" against the
+program: each command that has options is in its list, with the options
+that the command's own --help lists, in the same order and with the same
+value names; and its example of an unknown command shows what the program
+writes, usage line and all."""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
+
+from helptext import command_options, help_text, named  # noqa: E402
+from program import report  # noqa: E402
+
+SECTION = "## Commands for scripts and commissioning"
+EXAMPLE = "reed"
+
+
+def code_blocks(readme):
+    """The code blocks of the section, up to its first subsection."""
+    start = readme.find("\n" + SECTION + "\n")
+    if start < 0:
+        return []
+    section = re.split(r"^##", readme[start + len(SECTION) + 2:], maxsplit=1, flags=re.M)[0]
+    return re.findall(r"^```\w*\n(.*?)^```", section, re.M | re.S)
+
+
+def listed_options(block):
+    """{command: [its options as the list shows them]}, for each command shown
+    with options in brackets."""
+    commands = {}
+    for line in block.splitlines():
+        match = re.match(r"rioconsole (\w+) (\[.*)", line)
+        if match:
+            commands[match.group(1)] = [" ".join(group.split()) for group in
+                                        re.findall(r"\[(--[^\]]+)\]", match.group(2))]
+    return commands
+
+
+def check_options(blocks, program):
+    problems = []
+    listed = listed_options(blocks[0]) if blocks else {}
+    commands = named(help_text(program))[0]
+    for command in sorted(set(listed) | {name for name, its in commands.items() if its}):
+        given = command_options(help_text(program, command=[command]))
+        if listed.get(command) != given:
+            problems.append("README's rioconsole %s: %r, its --help: %r"
+                            % (command, listed.get(command), given))
+    if not listed:
+        problems.append("no command with options in README's list")
+    return problems
+
+
+def check_example(blocks, program):
+    """The lines after "$ rioconsole reed", up to the next command or the end
+    of the block, against what the program writes, both streams."""
+    shown = None
+    for block in blocks:
+        match = re.search(r"^\$ rioconsole %s\n((?:[^$\n][^\n]*\n)*)" % EXAMPLE, block, re.M)
+        if match:
+            shown = match.group(1)
+    if shown is None:
+        return ["no example of rioconsole %s in README" % EXAMPLE]
+    answer = subprocess.run([program, EXAMPLE], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=60)
+    written = (answer.stdout + answer.stderr).decode("utf-8", "replace").replace("\r\n", "\n")
+    if written != shown:
+        return ["rioconsole %s: the program writes %r, README %r" % (EXAMPLE, written, shown)]
+    return []
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--program", required=True)
+    args = parser.parse_args()
+    with open(args.readme, encoding="utf-8") as stream:
+        blocks = code_blocks(stream.read())
+    return report([
+        ("options of each command", "; ".join(check_options(blocks, args.program))),
+        ("example of an unknown command", "; ".join(check_example(blocks, args.program))),
+    ])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
