@@ -1,10 +1,11 @@
 """Checks the manual page: groff (-ww) and man -l render it without a word
 of warning; it has its sections in order and the program's version; every
 command, option and exit status that --help names is in it, each where it
-belongs; ENVIRONMENT lists README's simulator variables and every variable that the program's and the
-simulated module's sources read (not the fuzzers' or the benchmark's), and no other, with the repeat counts of
-the simulated module; and every example runs, against a tree laid out as
-the packages install it (the program, which finds no simulated module by
+belongs; ENVIRONMENT lists README's simulator variables and every variable
+that the sources of the program and of the simulated module read (not the
+fuzzers' or the benchmark's), and no other, with the simulated module's
+repeat counts; and every example runs, against a tree laid out as the
+packages install it (the program, which finds no simulated module by
 itself, and rioconsole-sim with the simulated module), and gives what the
 page shows, times of day aside."""
 
