@@ -12,23 +12,23 @@ namespace {
 constexpr int64_t maxinterval = 3600000;
 constexpr int64_t maxtimeout = 86400;
 
-bool takeinteger(const OptionSpec& spec, const std::string& text, int32_t& target,
+bool takeinteger(const OptionEntry& entry, const std::string& text, int32_t& target,
                  std::string& problem)
 {
     int64_t value = 0;
-    if (!parseinteger(text, spec.min, spec.max, value)) {
-        problem = badinteger(spec.value, text, spec.min, spec.max);
+    if (!parseinteger(text, entry.min, entry.max, value)) {
+        problem = badinteger(entry.value, text, entry.min, entry.max);
         return false;
     }
     target = static_cast<int32_t>(value);
     return true;
 }
 
-bool takefile(const OptionSpec& spec, const std::string& text, std::string& target,
+bool takefile(const OptionEntry& entry, const std::string& text, std::string& target,
               std::string& problem)
 {
     if (text.empty()) {
-        problem = std::string("manca il nome del file di ") + spec.name;
+        problem = std::string("manca il nome del file di ") + entry.name;
         return false;
     }
     target = text;
@@ -74,7 +74,7 @@ bool takeinputrange(const std::string& element, const std::string& list,
 }
 
 // A report's kind is in its name: the page to print, or the CSV; one of each.
-bool takereport(const OptionSpec& spec, const std::string& value, CheckOptions& options,
+bool takereport(const OptionEntry& entry, const std::string& value, CheckOptions& options,
                 std::string& problem)
 {
     std::string& path = ispagename(value) ? options.pagepath : options.reportpath;
@@ -82,11 +82,11 @@ bool takereport(const OptionSpec& spec, const std::string& value, CheckOptions& 
         problem = "due rapporti dello stesso tipo: '" + path + "' e '" + value + "'";
         return false;
     }
-    return takefile(spec, value, path, problem);
+    return takefile(entry, value, path, problem);
 }
 
 // "0-7,12,15": inputs and ranges of inputs, in the order to be checked.
-bool takeinputlist(const OptionSpec& /*spec*/, const std::string& list, CheckOptions& options,
+bool takeinputlist(const OptionEntry& /*entry*/, const std::string& list, CheckOptions& options,
                    std::string& problem)
 {
     options.inputs.clear();
@@ -106,45 +106,45 @@ bool takeinputlist(const OptionSpec& /*spec*/, const std::string& list, CheckOpt
 
 constexpr OptionRule<WatchOptions> watchrules[] = {
     {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
-     [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
-        std::string& problem) { return takeinteger(spec, value, options.intervalms, problem); }},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takeinteger(entry, value, options.intervalms, problem); }},
     {{"--count", "N", "letture da fare, poi termina (senza: fino a Ctrl-C)", 1, INT32_MAX, 1},
-     [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
-        std::string& problem) { return takeinteger(spec, value, options.reads, problem); }},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takeinteger(entry, value, options.reads, problem); }},
     {{"--lines", nullptr, "righe anche su una console, al posto del pannello", 0, 0, 1},
-     [](const OptionSpec& /*spec*/, const std::string& /*value*/, WatchOptions& options,
+     [](const OptionEntry& /*entry*/, const std::string& /*value*/, WatchOptions& options,
         std::string& /*problem*/) {
          options.lines = true;
          return true;
      }},
     {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0, 1},
-     [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
-        std::string& problem) { return takefile(spec, value, options.logfile, problem); }},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takefile(entry, value, options.logfile, problem); }},
     {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0, 1},
-     [](const OptionSpec& spec, const std::string& value, WatchOptions& options,
-        std::string& problem) { return takefile(spec, value, options.iolistfile, problem); }},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takefile(entry, value, options.iolistfile, problem); }},
 };
 
 constexpr OptionRule<CheckOptions> checkrules[] = {
     {{"--inputs", "LIST", "gli ingressi da verificare, in ordine (0-15)", 0, 0, 1}, takeinputlist},
     {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
-     [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
-        std::string& problem) { return takeinteger(spec, value, options.intervalms, problem); }},
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
+        std::string& problem) { return takeinteger(entry, value, options.intervalms, problem); }},
     {{"--timeout", "S", "secondi di attesa per ogni ingresso (senza: fino a Invio)", 1, maxtimeout,
       1},
-     [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
         std::string& problem) {
-         return takeinteger(spec, value, options.timeoutseconds, problem);
+         return takeinteger(entry, value, options.timeoutseconds, problem);
      }},
     {{"--report", "FILE",
       "il rapporto a ogni esito: .html o .htm la pagina da stampare, altrimenti il CSV", 0, 0, 2},
      takereport},
     {{"--iolist", "FILE", "l'elenco I/O in CSV: sigle, descrizioni e ordine degli ingressi", 0, 0,
       1},
-     [](const OptionSpec& spec, const std::string& value, CheckOptions& options,
-        std::string& problem) { return takefile(spec, value, options.iolistfile, problem); }},
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
+        std::string& problem) { return takefile(entry, value, options.iolistfile, problem); }},
     {{"--force", nullptr, "sostituisce un rapporto FILE che esiste gia'", 0, 0, 1},
-     [](const OptionSpec&, const std::string&, CheckOptions& options, std::string&) {
+     [](const OptionEntry&, const std::string&, CheckOptions& options, std::string&) {
          options.force = true;
          return true;
      }},
@@ -167,12 +167,12 @@ Command checkedcheck(Command command)
 }
 
 template <typename Options, size_t count>
-std::vector<OptionSpec> specsof(const OptionRule<Options> (&rules)[count])
+std::vector<OptionEntry> entriesof(const OptionRule<Options> (&rules)[count])
 {
-    std::vector<OptionSpec> specs(count);
-    std::transform(std::begin(rules), std::end(rules), specs.begin(),
-                   [](const OptionRule<Options>& rule) { return rule.spec; });
-    return specs;
+    std::vector<OptionEntry> entries(count);
+    std::transform(std::begin(rules), std::end(rules), entries.begin(),
+                   [](const OptionRule<Options>& rule) { return rule.entry; });
+    return entries;
 }
 
 template <typename Options, size_t count>
@@ -302,13 +302,13 @@ std::string badinteger(const char* name, const std::string& text, int64_t min, i
            std::to_string(min) + " a " + std::to_string(max) + ")";
 }
 
-std::vector<OptionSpec> optionsof(const std::string& command)
+std::vector<OptionEntry> optionsof(const std::string& command)
 {
     if (command == "watch") {
-        return specsof(watchrules);
+        return entriesof(watchrules);
     }
     if (command == "check") {
-        return specsof(checkrules);
+        return entriesof(checkrules);
     }
     return {};
 }

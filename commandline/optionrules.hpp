@@ -10,7 +10,7 @@
 
 // What the help says of one option: its name, the name of its value (null
 // for a switch), one line of what it does, and the range of an integer value.
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* value;
     const char* help;
@@ -21,7 +21,7 @@ struct OptionSpec {
 };
 
 // The options of a command, as its help lists them; none for an unknown command.
-std::vector<OptionSpec> optionsof(const std::string& command);
+std::vector<OptionEntry> optionsof(const std::string& command);
 
 // A decimal integer with an optional sign and nothing else, within min..max.
 bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value);
@@ -30,10 +30,10 @@ bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& va
 std::string badinteger(const char* name, const std::string& text, int64_t min, int64_t max);
 
 template <typename Options> struct OptionRule {
-    OptionSpec spec;
+    OptionEntry entry;
     // Takes the value (empty for a switch) into options; false, with the
     // problem, when it is not a valid one.
-    bool (*take)(const OptionSpec& spec, const std::string& value, Options& options,
+    bool (*take)(const OptionEntry& entry, const std::string& value, Options& options,
                  std::string& problem);
 };
 
@@ -60,26 +60,26 @@ bool parseoptions(const std::vector<std::string>& arguments, size_t first, const
         }
         const auto* found = std::find_if(
             std::begin(rules), std::end(rules),
-            [&name](const OptionRule<Options>& candidate) { return name == candidate.spec.name; });
+            [&name](const OptionRule<Options>& candidate) { return name == candidate.entry.name; });
         if (found == std::end(rules)) {
             problem = std::string("opzione sconosciuta per ") + command + ": '" + name + "'";
             return false;
         }
         const OptionRule<Options>* rule = found;
-        if (std::count(given.begin(), given.end(), rule) >= rule->spec.times) {
+        if (std::count(given.begin(), given.end(), rule) >= rule->entry.times) {
             problem = "opzione ripetuta: '" + name + "'";
             return false;
         }
         given.push_back(rule);
         std::string value;
-        if (rule->spec.value != nullptr) {
+        if (rule->entry.value != nullptr) {
             if (index + 1 == arguments.size()) {
                 problem = "manca il valore di " + name;
                 return false;
             }
             value = arguments[++index];
         }
-        if (!rule->take(rule->spec, value, options, problem)) {
+        if (!rule->take(rule->entry, value, options, problem)) {
             return false;
         }
     }

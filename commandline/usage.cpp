@@ -71,10 +71,10 @@ constexpr size_t optioncolumn = 18;
 std::string optionsynopsis(const std::string& command)
 {
     std::string options;
-    for (const OptionSpec& spec : optionsof(command)) {
-        options += std::string(options.empty() ? "" : " ") + "[" + spec.name;
-        if (spec.value != nullptr) {
-            options += std::string(" ") + spec.value;
+    for (const OptionEntry& entry : optionsof(command)) {
+        options += std::string(options.empty() ? "" : " ") + "[" + entry.name;
+        if (entry.value != nullptr) {
+            options += std::string(" ") + entry.value;
         }
         options += "]";
     }
@@ -104,12 +104,12 @@ std::string helpentry(const std::string& call, const char* const* description)
     return text + "\n";
 }
 
-std::string rangeof(const OptionSpec& spec)
+std::string rangeof(const OptionEntry& entry)
 {
-    if (spec.value == nullptr || spec.min == spec.max) {
+    if (entry.value == nullptr || entry.min == entry.max) {
         return "";
     }
-    return "intero da " + std::to_string(spec.min) + " a " + std::to_string(spec.max);
+    return "intero da " + std::to_string(entry.min) + " a " + std::to_string(entry.max);
 }
 
 } // namespace
@@ -169,15 +169,15 @@ std::string commandhelp(const std::string& command)
             values += std::string("  ") + positional.line + "\n";
         }
     }
-    for (const OptionSpec& spec : optionsof(command)) {
-        std::string head = std::string("  ") + spec.name;
-        if (spec.value != nullptr) {
-            head += std::string(" ") + spec.value;
+    for (const OptionEntry& entry : optionsof(command)) {
+        std::string head = std::string("  ") + entry.name;
+        if (entry.value != nullptr) {
+            head += std::string(" ") + entry.value;
         }
         head += std::string(head.size() < optioncolumn ? optioncolumn - head.size() : 1, ' ');
-        values += head + spec.help + "\n";
-        if (!rangeof(spec).empty()) {
-            values += std::string(optioncolumn, ' ') + rangeof(spec) + "\n";
+        values += head + entry.help + "\n";
+        if (!rangeof(entry).empty()) {
+            values += std::string(optioncolumn, ' ') + rangeof(entry) + "\n";
         }
     }
     return text + (values.empty() ? "" : "\n" + values);
