@@ -26,7 +26,9 @@ from program import report  # noqa: E402
 from zipcontents import check_zip  # noqa: E402
 from texts import NOT_RESIDENT, menu  # noqa: E402
 
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
+# DLLs that every Windows has; shell32 gives the command line as UTF-16.
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll",
+               "shell32.dll"}
 FORMATS = {"i386": "pei-i386", "x86-64": "pei-x86-64"}
 # The DllCharacteristics that each machine's .exe must have: DYNAMIC_BASE and
 # NX_COMPAT, with HIGH_ENTROPY_VA on 64-bit.
