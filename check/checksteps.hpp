@@ -6,8 +6,21 @@
 
 #include "check/wiringcheck.hpp"
 
+// In the turn of an input: waiting for it or following its activation.
+bool inturn(const CheckState& state);
+
+// Unchanged, at good reads, for the quiet time.
+bool settled(const CheckState& state);
+
 // Asks for the input at state.current.
 void ask(CheckState& state, CheckOutput& output);
+
+// Asks for the input at state.current, or finishes after the last.
+void asknext(CheckState& state, CheckOutput& output);
+
+// Follows the activation of the input asked for at a good read, and judges
+// it once every input is back at rest.
+void follow(CheckState& state, CheckOutput& output);
 
 // Ends the check: every input without a verdict is non provato, and the
 // summary follows.
