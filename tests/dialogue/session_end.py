@@ -141,7 +141,13 @@ class Run:
             return file.read()
 
     def start(self, steps):
-        """Answers each step's text; a problem, or None once the last text has come."""
+        """Answers each step's text; a problem, or None once the last text has come.
+        Without steps (a command that prompts for nothing), once initbus has
+        returned: a slow start must not let the signal come before the bus."""
+        if not steps and not calls_started(self.log_path):
+            self.process.kill()
+            self.finish()
+            return "initbus never called"
         for text, answer in steps:
             if not self.wait_for(text):
                 self.process.kill()
