@@ -79,13 +79,6 @@ bool startvtoutput(int columns, int rows, const std::string& closing)
     return true;
 }
 
-bool writevt(std::ostream& out, const std::string& text)
-{
-    out << text;
-    out.flush();
-    return static_cast<bool>(out);
-}
-
 void endvtoutput(std::ostream& out)
 {
     (void)writevt(out, closingtext);
