@@ -248,7 +248,7 @@ void listfacts(const std::string& path, CheckFiles& files)
     int64_t modified = 0;
     if (filefacts(path, size, modified)) {
         files.listsize = std::to_string(size) + " byte";
-        files.listmodified = isotime(std::chrono::system_clock::from_time_t(modified));
+        files.listmodified = isosecondtime(static_cast<std::time_t>(modified));
     }
 }
 

@@ -15,3 +15,7 @@ std::string isotime(std::chrono::system_clock::time_point moment);
 
 // The same from its parts: local calendar time, milliseconds, and seconds east of UTC.
 std::string isotimeof(const std::tm& local, int millisecond, int32_t utcoffset);
+
+// The local time in ISO 8601 to the second, for a moment known only so far
+// (a file's last change): 2026-12-15T17:02:11+01:00.
+std::string isosecondtime(std::time_t seconds);

@@ -375,6 +375,11 @@ def with_an_io_list(program):
         if "PS104" not in html or "&lt;script&gt;alert(1)&lt;/script&gt; &amp; co" not in html \
                 or "<script" in html.lower():
             problems.append("page %r" % html[:200])
+        # A file's last change is known to the second, and shown so.
+        facts = r"%s, %d byte, modificato \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d<" % (
+            re.escape(program.host_path(listed)), len(IOLIST))
+        if not re.search(facts, html):
+            problems.append("page names no list as %r: %r" % (facts, html[:1500]))
         if result.returncode != 0:
             problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
         problems.append(check_log(log_path))
