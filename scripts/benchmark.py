@@ -100,21 +100,28 @@ def high_water_mark(pid):
 
 
 def traced_writes(command, input_path):
-    """The byte counts of the writes on standard output, in order, as strace sees them."""
+    """The byte counts of the writes on standard output, in order, as strace
+    sees them: on descriptor 1, or on a descriptor opened anew on it (as
+    rioconsole does, to write without blocking)."""
     with tempfile.TemporaryDirectory() as folder:
         trace = os.path.join(folder, "trace")
         with open(input_path, "rb") as file:
-            subprocess.run(["strace", "-f", "-s", "0", "-e", "trace=write,writev", "-o", trace]
-                           + command, stdin=file, stdout=subprocess.DEVNULL, env=environment(),
-                           check=True)
+            subprocess.run(["strace", "-f", "-s", "32", "-e", "trace=write,writev,openat", "-o",
+                            trace] + command, stdin=file, stdout=subprocess.DEVNULL,
+                           env=environment(), check=True)
         counts = []
+        outputs = {"1"}
         with open(trace, encoding="utf-8", errors="replace") as file:
             for line in file:
-                if re.search(r"\bwritev\(1,", line):
+                reopened = re.search(r'\bopenat\(AT_FDCWD, "/proc/self/fd/1", .*\) += (\d+)', line)
+                if reopened:
+                    outputs.add(reopened.group(1))
+                written = re.search(r"\b(writev?)\((\d+), .*\) += (\d+)", line)
+                if not written or written.group(2) not in outputs:
+                    continue
+                if written.group(1) == "writev":
                     sys.exit("a writev on standard output: the floor makes only writes")
-                written = re.search(r"\bwrite\(1, .*\) += (\d+)", line)
-                if written:
-                    counts.append(int(written.group(1)))
+                counts.append(int(written.group(3)))
         return counts
 
 
