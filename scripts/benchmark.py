@@ -17,13 +17,14 @@ reports the reads per second and the CPU time per read, without and with
 
 The session runs entries 1, 2 and 0 in turn, each with its answers and the
 pause, against the simulated module, and ends with 3. The floor's writes
-are rioconsole's own, traced once with strace (apt-get install strace) on a
-session of each operation; without strace there is no floor."""
+are rioconsole's own, taken once on a session of each operation from a
+standard output that keeps each write apart (a packet socket)."""
 
 import argparse
 import os
 import re
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -100,28 +101,21 @@ def high_water_mark(pid):
 
 
 def traced_writes(command, input_path):
-    """The byte counts of the writes on standard output, in order, as strace
-    sees them: on descriptor 1, or on a descriptor opened anew on it (as
-    rioconsole does, to write without blocking)."""
-    with tempfile.TemporaryDirectory() as folder:
-        trace = os.path.join(folder, "trace")
-        with open(input_path, "rb") as file:
-            subprocess.run(["strace", "-f", "-s", "32", "-e", "trace=write,writev,openat", "-o",
-                            trace] + command, stdin=file, stdout=subprocess.DEVNULL,
-                           env=environment(), check=True)
+    """The byte counts of the writes on standard output, in order. Standard
+    output is a packet socket, which keeps each write apart."""
+    ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+    with open(input_path, "rb") as source, ours:
+        with theirs:
+            process = subprocess.Popen(command, stdin=source, stdout=theirs.fileno(),
+                                       env=environment())
         counts = []
-        outputs = {"1"}
-        with open(trace, encoding="utf-8", errors="replace") as file:
-            for line in file:
-                reopened = re.search(r'\bopenat\(AT_FDCWD, "/proc/self/fd/1", .*\) += (\d+)', line)
-                if reopened:
-                    outputs.add(reopened.group(1))
-                written = re.search(r"\b(writev?)\((\d+), .*\) += (\d+)", line)
-                if not written or written.group(2) not in outputs:
-                    continue
-                if written.group(1) == "writev":
-                    sys.exit("a writev on standard output: the floor makes only writes")
-                counts.append(int(written.group(3)))
+        while True:
+            message = ours.recv(1 << 20)
+            if not message:
+                break
+            counts.append(len(message))
+        if process.wait() != 0:
+            sys.exit("%s ended with status %d" % (command[0], process.returncode))
         return counts
 
 
@@ -197,25 +191,20 @@ def session_benchmark(program, floor, args, folder):
     print("input:             %d bytes" % len(stdin))
     print("output:            %d bytes" % received)
     print("peak memory:       %.1f MiB" % (peak_kib / 1024))
-    commands = [[program]]
-    if shutil.which("strace"):
-        arguments = floor_arguments(program, folder)
-        commands += [[floor] + arguments, [floor, "--thread"] + arguments]
-        writes = [len(traced_writes(command, input_path)) for command in commands[:2]]
-        print("output writes:     %d (%.2f per operation); the floor's: %d"
-              % (writes[0], writes[0] / args.operations, writes[1]))
-        print("floor:             writefloor [--thread] %s" % " ".join(arguments))
-    else:
-        print("floor:             none: strace is not installed (apt-get install strace)")
-    print("wall / CPU time of rioconsole%s, %d rounds:"
-          % (", the floor, the floor with a thread" if len(commands) > 1 else "", args.rounds))
+    arguments = floor_arguments(program, folder)
+    commands = [[program], [floor] + arguments, [floor, "--thread"] + arguments]
+    writes = [len(traced_writes(command, input_path)) for command in commands[:2]]
+    print("output writes:     %d (%.2f per operation); the floor's: %d"
+          % (writes[0], writes[0] / args.operations, writes[1]))
+    print("floor:             writefloor [--thread] %s" % " ".join(arguments))
+    print("wall / CPU time of rioconsole, the floor, the floor with a thread, %d rounds:"
+          % args.rounds)
     times = rounds(commands, input_path, args.rounds)
     wall = statistics.median(run[0] for run in times[0])
     cpu = statistics.median(run[1] for run in times[0])
     print("rioconsole:        %.3f s wall, %.3f s CPU, %.0f operations/second (medians)"
           % (wall, cpu, args.operations / wall))
-    if len(commands) > 1:
-        compare_with_floor(commands, times, folder)
+    compare_with_floor(commands, times, folder)
 
 
 def compare_with_floor(commands, times, folder):
