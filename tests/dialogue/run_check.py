@@ -341,16 +341,20 @@ IOLIST = ("ingresso;sigla;descrizione\r\n"
 def with_an_io_list(program):
     """The list's inputs in its order, each named by its tag and description;
     both reports, the CSV with the list's columns and the page to print; a list
-    that is refused opens no bus."""
+    that is refused opens no bus. The files' names have letters outside any
+    ANSI code page, which a Windows program keeps only from the UTF-16
+    command line."""
     problems = []
     with tempfile.TemporaryDirectory() as folder:
-        listed = os.path.join(folder, "elenco.csv")
+        listed = os.path.join(folder, "elenco Łódź.csv")
         with open(listed, "wb") as stream:
             stream.write(IOLIST)
-        csv, page = os.path.join(folder, "verifica.csv"), os.path.join(folder, "verifica.html")
+        csv = os.path.join(folder, "verifica €.csv")
+        page = os.path.join(folder, "verifica €.html")
         log_path = os.path.join(folder, "calls.log")
+        # Wine takes the command line in the Unix locale's encoding.
         settings = dict(RIOSIM_INPUTS=reads(REST, (0x08, 0x00, 60), REST, (0x01, 0x00, 60), REST),
-                        RIOSIM_LOG=program.host_path(log_path))
+                        RIOSIM_LOG=program.host_path(log_path), LC_ALL="C.UTF-8")
         result = program.run(folder, program.expected_output(b""), settings, "sim", LIMIT,
                              ["check", "--interval", "1", "--timeout", "5", "--iolist",
                               program.host_path(listed), "--report", program.host_path(csv),
@@ -364,7 +368,7 @@ def with_an_io_list(program):
                      "rapporto scritto: " + program.host_path(page)]:
             if line + "\n" not in out:
                 problems.append("no line %r in %r" % (line, out))
-        if out.index("ingresso 3 (") > out.index("ingresso 0 ("):
+        if out.find("ingresso 3 (") > out.find("ingresso 0 (") >= 0:
             problems.append("not in the list's order: %r" % out)
         written = open(csv, "rb").read().decode("utf-8") if os.path.exists(csv) else None
         pattern = rows((3, "ok", "", 2, "PS104", '"Pressostato aria; linea 2"'),
