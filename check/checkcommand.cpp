@@ -22,6 +22,7 @@ using clock = std::chrono::steady_clock;
 const char reportlead[] = "rioconsole: impossibile scrivere il rapporto ";
 const char existslead[] = "rioconsole: il rapporto ";
 const char existstail[] = " esiste gia': --force per sostituirlo";
+const char iolisttail[] = " e' l'elenco I/O letto: un altro nome per il rapporto";
 const char writtenlead[] = "rapporto scritto: ";
 const char pausednote[] = "rioconsole: la fine dell'input non termina la verifica: q per terminare";
 const char untimednote[] = "rioconsole: input terminato e nessun --timeout: un ingresso che non "
@@ -32,7 +33,9 @@ const char untimednote[] = "rioconsole: input terminato e nessun --timeout: un i
 struct ReportFile {
     std::string path;
     WholeFile* file;
-    bool writing;
+    // No write has failed since the last that took; false while they fail,
+    // which is said once.
+    bool written;
 };
 
 struct CheckRun {
@@ -70,18 +73,20 @@ std::string reportreason(const std::string& path, const std::string& reason)
     return reportlead + path + (reason.empty() ? "" : ": " + reason);
 }
 
-// Writes one report whole; false, with a line on standard error, the first
-// time it cannot.
+// Writes one report whole. A write that fails has a line on standard error,
+// once until one takes again: a disk that is full for a moment loses no
+// later result.
 void writereportfile(CheckRun& run, ReportFile& report, const std::string& contents)
 {
-    if (report.path.empty() || !report.writing) {
+    if (report.path.empty()) {
         return;
     }
     std::string reason;
-    if (!rewritewholefile(*report.file, contents, reason)) {
+    const bool written = rewritewholefile(*report.file, contents, reason);
+    if (!written && report.written) {
         run.streams.err << reportreason(report.path, reason) << "\n";
-        report.writing = false;
     }
+    report.written = written;
 }
 
 // The reports as they stand: the inputs not judged yet are non provato.
@@ -94,7 +99,7 @@ void writereport(CheckRun& run)
         }
     }
     writereportfile(run, run.csv, checkreport(results, reporttimes(results), run.state.names));
-    if (!run.page.path.empty() && run.page.writing) {
+    if (!run.page.path.empty()) {
         run.head.ended = isotime(std::chrono::system_clock::now());
         fillcheckpage(run.head, run.state, results);
         writereportfile(run, run.page, checkpage(run.head));
@@ -223,12 +228,20 @@ void followcheck(CheckRun& run)
 }
 
 // Readies one report's file; false, with a line on standard error, when it
-// cannot be written there or names a file that is not to be replaced.
-bool preparereport(const std::string& path, bool force, CommandStreams& streams, WholeFile& file)
+// cannot be written there or names a file that is not to be replaced: one
+// that is there, without --force; the I/O list, ever.
+bool preparereport(const std::string& path, const CheckOptions& options, CommandStreams& streams,
+                   WholeFile& file)
 {
     if (path.empty()) {
         return true;
     }
+    // Not even with --force: the plant's list is not the check's to replace.
+    if (!options.iolistfile.empty() && samefile(path, options.iolistfile)) {
+        streams.err << existslead << path << iolisttail << "\n";
+        return false;
+    }
+    const bool force = options.force;
     std::string reason;
     if (preparewholefile(path, force, file, reason)) {
         return true;
@@ -272,8 +285,8 @@ int preparecheck(const CheckOptions& options, CommandStreams& streams, CheckFile
         files.havelist = true;
         listfacts(options.iolistfile, files);
     }
-    if (!preparereport(options.reportpath, options.force, streams, files.csv) ||
-        !preparereport(options.pagepath, options.force, streams, files.page)) {
+    if (!preparereport(options.reportpath, options, streams, files.csv) ||
+        !preparereport(options.pagepath, options, streams, files.page)) {
         return exitoutputfailed;
     }
     return exitsuccess;
@@ -331,7 +344,7 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
         if (report->path.empty()) {
             continue;
         }
-        if (report->writing) {
+        if (report->written) {
             streams.out << writtenlead << report->file->path << "\n";
         } else {
             status = exitoutputfailed;

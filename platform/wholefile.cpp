@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 bool writewholefile(const std::string& path, const std::string& contents)
 {
@@ -41,4 +43,12 @@ bool readwholefile(const std::string& path, size_t limit, std::string& contents,
     }
     (void)std::fclose(file);
     return !failed;
+}
+
+bool samefile(const std::string& first, const std::string& second)
+{
+    // By UTF-8 names on every platform; an error (one is not there) is "not the same".
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(first),
+                                       std::filesystem::u8path(second), error);
 }

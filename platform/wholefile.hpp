@@ -12,32 +12,38 @@
 // temporary file of its own beside it (a name of the program's, created
 // exclusively: no file of the user's is touched), reach the disk, and the
 // temporary file is renamed over it; on POSIX the folder is synced too. A
-// file that is replaced keeps its permissions.
+// file that is replaced keeps its permissions. Between writes there is no
+// temporary file: an end that cannot wait for anything leaves none behind.
 struct WholeFile {
     // The file written: a symbolic link is followed to the file it names.
     std::string path;
-    // Created, empty, for the next contents; empty when there is none.
+    // The temporary file while a write is under way; empty otherwise.
     std::string temporary;
     bool existed = false;
 };
 
-// Readies path: follows a link, checks that it is not a folder, and creates
-// the temporary file, so that a folder that cannot take it is known before
+// Readies path: follows a link, checks that it is not a folder (on POSIX,
+// that it is a file, not a device or a pipe), and creates and removes a
+// temporary file, so that a folder that cannot take it is known before
 // anything else is done. False, with the system's reason, when a step
 // fails; also false, with existed set and nothing created, when path names a
 // file already and replace is false.
 bool preparewholefile(const std::string& path, bool replace, WholeFile& file, std::string& reason);
 
-// Writes contents as the whole file, then creates the next temporary file.
-// False, with the system's reason, when a step fails: the file is then as
-// it was before.
+// Writes contents as the whole file. False, with the system's reason, when
+// a step fails: the file is then as it was before, and a next write tries
+// again.
 bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason);
 
-// Removes the temporary file that is left.
+// Removes the temporary file of a write under way, if any.
 void dropwholefile(WholeFile& file);
 
 // writes contents as the whole file at path, replacing one that is there.
 bool writewholefile(const std::string& path, const std::string& contents);
+
+// Whether both names lead to one file that is there (through links, or
+// spelt apart).
+bool samefile(const std::string& first, const std::string& second);
 
 // Per platform: std::fopen by the file's name.
 std::FILE* openfile(const std::string& path, const char* mode);

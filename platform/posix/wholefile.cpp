@@ -11,6 +11,8 @@
 
 namespace {
 
+const char notafile[] = "non e' un file ordinario";
+
 std::string systemreason(int error)
 {
     return std::strerror(error);
@@ -99,6 +101,11 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
             reason = systemreason(EISDIR);
             return false;
         }
+        // A device or a pipe would be replaced by a file of ours.
+        if (!S_ISREG(status.st_mode)) {
+            reason = notafile;
+            return false;
+        }
         file.existed = true;
         if (!replace) {
             return false;
@@ -107,18 +114,24 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
         reason = systemreason(errno);
         return false;
     }
-    return maketemporary(file, reason);
+    // The folder must take a file of ours: known now, not at the first write.
+    if (!maketemporary(file, reason)) {
+        return false;
+    }
+    dropwholefile(file);
+    return true;
 }
 
 bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason)
 {
-    if (file.temporary.empty() && !maketemporary(file, reason)) {
+    if (!maketemporary(file, reason)) {
         return false;
     }
     const int descriptor =
         open(file.temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) {
         reason = systemreason(errno);
+        dropwholefile(file);
         return false;
     }
     struct stat status = {};
@@ -139,6 +152,7 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
     }
     if (!done) {
         reason = systemreason(error);
+        dropwholefile(file);
         return false;
     }
     file.temporary.clear();
@@ -147,9 +161,6 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
         (void)fsync(folder);
         (void)close(folder);
     }
-    // Written; a next temporary file that cannot be made is for the next write to say.
-    std::string later;
-    (void)maketemporary(file, later);
     return true;
 }
 

@@ -94,12 +94,17 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
         reason = systemreason(GetLastError());
         return false;
     }
-    return maketemporary(file, reason);
+    // The folder must take a file of ours: known now, not at the first write.
+    if (!maketemporary(file, reason)) {
+        return false;
+    }
+    dropwholefile(file);
+    return true;
 }
 
 bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason)
 {
-    if (file.temporary.empty() && !maketemporary(file, reason)) {
+    if (!maketemporary(file, reason)) {
         return false;
     }
     const std::wstring temporary = widename(file.temporary);
@@ -108,6 +113,7 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
                                       TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = systemreason(GetLastError());
+        dropwholefile(file);
         return false;
     }
     DWORD written = 0;
@@ -128,11 +134,10 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
     }
     if (!done) {
         reason = systemreason(error);
+        dropwholefile(file);
         return false;
     }
     file.temporary.clear();
-    std::string later;
-    (void)maketemporary(file, later);
     return true;
 }
 

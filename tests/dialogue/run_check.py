@@ -8,7 +8,9 @@ as it goes."""
 import argparse
 import os
 import re
+import resource
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -133,6 +135,10 @@ def run_case(program, case):
     return "; ".join(p for p in problems if p)
 
 
+# What is in the files that a refused report leaves as they are.
+KEPT = {"file": b"signed\n", "iolist": b"ingresso;sigla;descrizione\n0;FC101;x\n"}
+
+
 def refused_reports(program):
     """A report that cannot be written there, or is not to be replaced, ends the
     check before any library call, with the reason and status 4; a file that
@@ -140,7 +146,12 @@ def refused_reports(program):
     problems = []
     cases = [("a folder that does not exist", "missing/loopcheck.csv", None, []),
              ("a folder's name", "loopcheck.csv", "folder", []),
-             ("an existing report without --force", "loopcheck.csv", "file", [])]
+             ("an existing report without --force", "loopcheck.csv", "file", []),
+             ("the I/O list read, even with --force", "loopcheck.csv", "iolist",
+              ["--force", "--iolist", "loopcheck.csv"])]
+    if not program.windows:
+        # A device as well: a file of the program's would take its name.
+        cases.append(("a pipe, even with --force", "loopcheck.csv", "pipe", ["--force"]))
     if not program.windows and os.geteuid() != 0:
         cases.append(("a folder that cannot be written", "locked/loopcheck.csv", "locked", []))
     for name, relative, existing, extra in cases:
@@ -149,19 +160,25 @@ def refused_reports(program):
             report_path = os.path.join(folder, relative)
             if existing == "folder":
                 os.mkdir(report_path)
-            elif existing == "file":
+            elif existing in ("file", "iolist"):
                 with open(report_path, "wb") as file:
-                    file.write(b"signed\n")
+                    file.write(KEPT[existing])
+            elif existing == "pipe":
+                os.mkfifo(report_path)
             elif existing == "locked":
                 os.mkdir(os.path.dirname(report_path), 0o555)
             result = run(program, folder, ["--inputs", "0", "--timeout", "1"] + extra, "0x00,0x00", log_path,
                          report_path)
             calls, _ = read_call_log(log_path)
             left = sorted(os.listdir(folder))
-            kept = open(report_path, "rb").read() if existing == "file" else None
+            kept = open(report_path, "rb").read() if existing in KEPT else None
+            pipe = existing == "pipe" and stat.S_ISFIFO(os.stat(report_path).st_mode)
         if existing == "file":
             expected = rb"rioconsole: il rapporto [^\n]*loopcheck\.csv esiste gia': --force per " \
                        rb"sostituirlo\r?\n"
+        elif existing == "iolist":
+            expected = rb"rioconsole: il rapporto [^\n]*loopcheck\.csv e' l'elenco I/O letto: un " \
+                       rb"altro nome per il rapporto\r?\n"
         else:
             expected = rb"rioconsole: impossibile scrivere il rapporto [^\n]*loopcheck\.csv: " \
                        rb"\S[^\n]*\r?\n"
@@ -171,11 +188,13 @@ def refused_reports(program):
         if calls:
             problems.append("%s: library calls %r" % (name, calls[:2]))
         left = [entry for entry in left if entry not in ("calls.log", "app")]  # app: the .exe's own
-        if left != {"folder": ["loopcheck.csv"], "file": ["loopcheck.csv"],
-                    "locked": ["locked"]}.get(existing, []):
+        if left != {"folder": ["loopcheck.csv"], "file": ["loopcheck.csv"], "pipe": ["loopcheck.csv"],
+                    "iolist": ["loopcheck.csv"], "locked": ["locked"]}.get(existing, []):
             problems.append("%s: files left %r" % (name, left))
-        if existing == "file" and kept != b"signed\n":
-            problems.append("%s: the report was changed" % name)
+        if existing in KEPT and kept != KEPT[existing]:
+            problems.append("%s: the file was changed" % name)
+        if existing == "pipe" and not pipe:
+            problems.append("%s: the pipe was replaced" % name)
     return "; ".join(problems)
 
 
@@ -338,6 +357,63 @@ IOLIST = ("ingresso;sigla;descrizione\r\n"
           "0;FC101;<script>alert(1)</script> & co\r\n").encode("utf-8")
 
 
+def set_inputs(path, value):
+    """Replaces the inputs file in one step: a read never sees half of it."""
+    with open(path + ".new", "w", encoding="ascii") as file:
+        file.write(value + "\n")
+    os.replace(path + ".new", path)
+
+
+def operate(inputs, value):
+    set_inputs(inputs, value)
+    time.sleep(0.2)
+    set_inputs(inputs, "0x00,0x00")
+    time.sleep(1.0)
+
+
+def report_after_a_full_disk(program):
+    """A report that the disk cannot take for a while (the file size limit,
+    as the program sees a full disk) is said once, and written whole at the
+    next result once it can be: no result is lost, and the check ends as its
+    verdicts say. Linux only: the limit is a POSIX one."""
+    with tempfile.TemporaryDirectory() as folder:
+        inputs = os.path.join(folder, "inputs")
+        report_path = os.path.join(folder, "verifica.csv")
+        set_inputs(inputs, "0x00,0x00")
+        command, extra = program.prepare(folder, "sim")
+        env = program.environment(dict(extra, RIOSIM_INPUTS_FILE=inputs))
+        process = subprocess.Popen(
+            command + ["check", "--inputs", "0-2", "--timeout", "20", "--report", report_path],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+            cwd=folder, preexec_fn=lambda: signal.signal(signal.SIGXFSZ, signal.SIG_IGN))
+        deadline = time.monotonic() + LIMIT
+        while not os.path.exists(report_path) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.5)
+        # Full: the report with a verdict no longer fits.
+        size = os.path.getsize(report_path) if os.path.exists(report_path) else 0
+        resource.prlimit(process.pid, resource.RLIMIT_FSIZE, (size, resource.RLIM_INFINITY))
+        operate(inputs, "0x01,0x00")
+        resource.prlimit(process.pid, resource.RLIMIT_FSIZE,
+                         (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+        operate(inputs, "0x02,0x00")
+        operate(inputs, "0x04,0x00")
+        status, out, err = finish(process, LIMIT)
+        written = open(report_path, "rb").read().decode("ascii") \
+            if os.path.exists(report_path) else None
+    problems = []
+    if status != 0:
+        problems.append("status %r" % status)
+    if err.count(b"rioconsole: impossibile scrivere il rapporto ") != 1:
+        problems.append("standard error %r" % err)
+    if b"rapporto scritto: " not in out:
+        problems.append("standard output %r" % out[-300:])
+    pattern = rows((0, "ok", "", 2), (1, "ok", "", 2), (2, "ok", "", 2))
+    if written is None or not re.fullmatch(pattern, written):
+        problems.append("report %r does not match %r" % (written, pattern))
+    return "; ".join(problems)
+
+
 def with_an_io_list(program):
     """The list's inputs in its order, each named by its tag and description;
     both reports, the CSV with the list's columns and the page to print; a list
@@ -416,6 +492,8 @@ def main():
     outcomes.append(("--interval beyond --timeout", interval_beyond_timeout(program)))
     outcomes.append(("an interruption in the middle of a check", interrupted(program)))
     outcomes.append(("with an I/O list", with_an_io_list(program)))
+    if not program.windows:
+        outcomes.append(("a report after a full disk", report_after_a_full_disk(program)))
     return report(outcomes)
 
 

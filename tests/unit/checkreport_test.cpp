@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -237,14 +238,35 @@ TEST_F(WholeFile, PreparedKeepsAnExistingFileUnlessToBeReplaced)
     const std::filesystem::path link = folder / "latest.csv";
     std::filesystem::create_symlink("loopcheck.csv", link);
     ASSERT_TRUE(preparewholefile(link.string(), true, file, reason)) << reason;
-    EXPECT_EQ(names().size(), 3U);
+    // No temporary file between writes: an end that gives up a call leaves none.
+    EXPECT_EQ(names(), (std::vector<std::string>{"latest.csv", "loopcheck.csv"}));
     ASSERT_TRUE(rewritewholefile(file, report, reason)) << reason;
+    EXPECT_EQ(names(), (std::vector<std::string>{"latest.csv", "loopcheck.csv"}));
     ASSERT_TRUE(rewritewholefile(file, report + "4;0\r\n", reason)) << reason;
     dropwholefile(file);
     EXPECT_EQ(contentsof(path), report + "4;0\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(names(), (std::vector<std::string>{"latest.csv", "loopcheck.csv"}));
+}
+
+TEST_F(WholeFile, RefusesWhatIsNotAFileEvenToBeReplaced)
+{
+    // A pipe, also reached through a link, as a device would be: a file of
+    // ours would take its name.
+    const std::filesystem::path pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path link = folder / "link";
+    std::filesystem::create_symlink("pipe", link);
+    for (const std::filesystem::path& path : {pipe, link}) {
+        ::WholeFile file;
+        std::string reason;
+        EXPECT_FALSE(preparewholefile(path.string(), true, file, reason)) << path;
+        EXPECT_FALSE(reason.empty()) << path;
+        EXPECT_FALSE(writewholefile(path.string(), report)) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(names(), (std::vector<std::string>{"link", "pipe"}));
 }
 
 TEST_F(WholeFile, RemovesTheTemporaryWhenTheRenameFails)
