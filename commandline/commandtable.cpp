@@ -107,7 +107,7 @@ bool writeneedsbus(const std::any& options)
 int writeonbus(const WriteOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
 {
     if (!requestfitsmodule(options.bitcount, options.firstbit)) {
-        streams.err << refusaltext << "\n";
+        streams.err << refusaltext(moduleequipment) << "\n";
         return exitbadrequest;
     }
     int status = 0;
