@@ -73,6 +73,21 @@ COMMANDS = [
             [INIT, read_call(2, 0, (0, 0), 4), EXIT], 3,
             {"RIOSIM_INPUTS_FILE": "{folder}/no-such-file"}),
 
+    # a bus of several modules
+    Command("a bus without a module at 20", ["read"], "", lines(problem(2)),
+            [INIT, read_call(2, 0, (0, 0), 2), EXIT], 3, {"RIOSIM_EQUIPMENT": "21"}),
+    Command("the module at 20 among others, with inputs of its own", ["read"],
+            lines("byte 0 = 1 0x01 00000001", "byte 1 = 2 0x02 00000010"), "",
+            [INIT, read_call(2, 0, (0x01, 0x02)), EXIT], 0,
+            {"RIOSIM_EQUIPMENT": "3-5,20,126", "RIOSIM_INPUTS_20": "0x01,0x02",
+             "RIOSIM_INPUTS": "0xFF,0xFF", "RIOSIM_READ_STATUS_21": "9"}),
+    Command("a module's own failing status", ["read", "1"], "", lines(problem(9)),
+            [INIT, read_call(1, 1, (0, 0), 9), EXIT], 3,
+            {"RIOSIM_EQUIPMENT": "20,21", "RIOSIM_READ_STATUS_20": "9"}),
+    Command("no write where there is no module", ["write", "1", "0", "1", "0"], "",
+            lines(problem(2)), [INIT, write_call(1, 0, (0x01, 0x00), None, 2), EXIT], 3,
+            {"RIOSIM_EQUIPMENT": "126"}),
+
     # write
     Command("write 3 bits from bit 2", ["write", "3", "2", "5", "-1"], "", "",
             [INIT, write_call(3, 2, (0x05, 0xFF), 0x0014), EXIT], 0),
