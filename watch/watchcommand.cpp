@@ -56,8 +56,9 @@ int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList&
     const clock::duration interval = std::chrono::milliseconds(options.intervalms);
     const clock::time_point start = clock::now();
     int64_t slot = 0;
-    WatchSink sink = startwatch(streams.out, log, options.lines, list);
+    WatchSink sink = startwatch(streams.out, log, options.lines, list, moduleequipment);
     bool lastgood = false;
+    bool orderly = true;
     clock::time_point lastlook = start;
     for (int64_t read = 0; options.reads == 0 || read < options.reads; ++read) {
         if (read > 0 && interval > clock::duration::zero() &&
@@ -74,11 +75,12 @@ int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList&
             streams.out.setstate(std::ios::badbit);
         }
         if (!reported || !streams.out) {
+            orderly = false;
             break;
         }
     }
     // Every way out of the loop leaves the console as it was found.
-    if (!endwatch(sink)) {
+    if (!endwatch(sink, orderly)) {
         streams.err << logwriteproblem(log) << "\n";
         return closingstatus(streams.out, exitoutputfailed);
     }
