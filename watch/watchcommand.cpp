@@ -38,7 +38,7 @@ int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& l
 {
     if (!options.iolistfile.empty()) {
         std::string problem;
-        if (!readiolistfile(options.iolistfile, list, problem)) {
+        if (!readiolistfile(options.iolistfile, moduleequipment, list, problem)) {
             streams.err << problem << "\n";
             return exitbadrequest;
         }

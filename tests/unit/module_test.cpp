@@ -87,15 +87,16 @@ TEST_P(BusEquipments, NamesTheModulesOfTheBus)
     unsetenv("RIOSIM_EQUIPMENT");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, BusEquipments,
-    testing::Values(EquipmentCase{nullptr, {20}}, EquipmentCase{"", {20}},
-                    EquipmentCase{"21", {21}}, EquipmentCase{"22,20,21", {20, 21, 22}},
-                    EquipmentCase{"3-5, 126", {3, 4, 5, 126}}, EquipmentCase{"0,0x7E", {0, 126}},
-                    EquipmentCase{"20,20-21", {20, 21}}, EquipmentCase{"127", {20}},
-                    EquipmentCase{"-1", {20}}, EquipmentCase{"5-3", {20}},
-                    EquipmentCase{"20,", {20}}, EquipmentCase{"20;21", {20}},
-                    EquipmentCase{"3-", {20}}));
+INSTANTIATE_TEST_SUITE_P(Settings, BusEquipments,
+                         testing::Values(EquipmentCase{nullptr, {20}}, EquipmentCase{"", {20}},
+                                         EquipmentCase{"21", {21}},
+                                         EquipmentCase{"22,20,21", {20, 21, 22}},
+                                         EquipmentCase{"3-5, 126", {3, 4, 5, 126}},
+                                         EquipmentCase{"0,0x7E", {0, 126}},
+                                         EquipmentCase{"20,20-21", {20, 21}},
+                                         EquipmentCase{"127", {20}}, EquipmentCase{"-1", {20}},
+                                         EquipmentCase{"5-3", {20}}, EquipmentCase{"20,", {20}},
+                                         EquipmentCase{"20;21", {20}}, EquipmentCase{"3-", {20}}));
 
 TEST(BusEquipments, FindsEachModuleByItsNumber)
 {

@@ -294,7 +294,7 @@ TEST(Panel, ShowsTheTagsOfTheList)
                                                  std::string(80, 'd') +
                                                  "\n"
                                                  "15;;senza sigla\n",
-                                             "elenco.csv");
+                                             "elenco.csv", 20);
     ASSERT_TRUE(reading.accepted) << reading.refusal;
     PanelState state;
     usetags(state, reading.list);
