@@ -4,6 +4,7 @@
 
 #include "inputs/formats.hpp"
 #include "inputs/iolist.hpp"
+#include "requests/module.hpp"
 
 bool nextevent(WatchState& state, int16_t status, const uint8_t bytes[2], WatchEvent& event)
 {
@@ -45,7 +46,7 @@ std::string watchline(const WatchEvent& event)
 std::string watchline(const WatchEvent& event, const IoList& list)
 {
     if (event.status != 0) {
-        return problemwithstatus(event.status);
+        return problemwithstatus(moduleequipment, event.status);
     }
     return inputdigits(event.bytes) +
            (event.haveprevious ? inputchanges(event.previous, event.bytes, list) : "");
