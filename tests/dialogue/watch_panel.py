@@ -421,8 +421,9 @@ IOLIST = ("ingresso;sigla;descrizione\r\n0;FC101;Finecorsa porta aperta\r\n"
 
 
 def tag_row(tags):
-    """The row of tags under a row of states: each cut to 7 characters, right-aligned."""
-    return re.escape(("sigla   " + "".join("%8s" % tag[:7] for tag in tags)).rstrip())
+    """The row of tags under a row of states, right-aligned: a tag over 7 characters by its end."""
+    return re.escape(("sigla   " + "".join("%8s" % (tag if len(tag) <= 7 else "~" + tag[-6:])
+                                            for tag in tags)).rstrip())
 
 
 def panel_with_tags(program):
