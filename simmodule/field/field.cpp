@@ -126,11 +126,6 @@ uint16_t inputs(const Field& field)
     return static_cast<uint16_t>(field.held | field.pressed);
 }
 
-bool atrest(const Field& field)
-{
-    return inputs(field) == 0 && nextchange(field) == never;
-}
-
 std::string filetext(const Field& field)
 {
     if (field.lost) {

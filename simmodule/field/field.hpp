@@ -54,9 +54,6 @@ int64_t nextchange(const Field& field);
 // Bit n is input n.
 uint16_t inputs(const Field& field);
 
-// True when nothing is on, pending or lost: ending now changes nothing.
-bool atrest(const Field& field);
-
 // The inputs file's text in the form the simulated module reads,
 // "0x08,0x00\n", or while the bus is lost a text that is not two bytes.
 std::string filetext(const Field& field);

@@ -147,7 +147,8 @@ int press(const std::string& path, bool onterminal)
     std::string problem;
     bool keysopen = true;
     std::string shown;
-    while (!state.ended && stopped == 0 && (keysopen || !field::atrest(state))) {
+    // At the end of the keys, once what was typed is done: held inputs wait for no one.
+    while (!state.ended && stopped == 0 && (keysopen || field::nextchange(state) != field::never)) {
         field::advance(state, millisecondsnow());
         const std::string text = field::filetext(state);
         if (text != written && field::writeatomic(path, text, problem)) {

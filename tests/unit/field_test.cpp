@@ -87,14 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"otherkeysnothing", {{0, "gxz \n\033", off}}}),
     [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
-TEST(Field, EndsOnQAndKnowsWhenAtRest)
+TEST(Field, EndsOnQAndKnowsWhenNothingIsPending)
 {
     field::Field state;
     field::presskey(state, '3', 0);
-    EXPECT_FALSE(field::atrest(state));
     EXPECT_EQ(field::nextchange(state), field::pressms);
     field::advance(state, field::pressms);
-    EXPECT_TRUE(field::atrest(state));
+    EXPECT_EQ(field::nextchange(state), field::never);
+    field::presskey(state, 'h', 250);
+    field::presskey(state, '4', 250);
+    EXPECT_EQ(field::nextchange(state), field::never);
     EXPECT_FALSE(state.ended);
     field::presskey(state, 'q', 300);
     EXPECT_TRUE(state.ended);
