@@ -147,8 +147,7 @@ int press(const std::string& path, bool onterminal)
     std::string problem;
     bool keysopen = true;
     std::string shown;
-    // At the end of the keys, once what was typed is done: held inputs wait for no one.
-    while (!state.ended && stopped == 0 && (keysopen || field::nextchange(state) != field::never)) {
+    for (;;) {
         field::advance(state, millisecondsnow());
         const std::string text = field::filetext(state);
         if (text != written && field::writeatomic(path, text, problem)) {
@@ -163,6 +162,10 @@ int press(const std::string& path, bool onterminal)
             shown = screen;
         }
         const int64_t next = field::nextchange(state);
+        // At the end of the keys, once what was typed is done: held inputs wait for no one.
+        if (state.ended || stopped != 0 || (!keysopen && next == field::never)) {
+            break;
+        }
         const int64_t now = millisecondsnow();
         // A failed write is tried again a moment later.
         int timeout = next == field::never ? -1 : static_cast<int>(next > now ? next - now : 0);
