@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "commandline/commandtable.hpp"
+#include "commandline/helpwords.hpp"
 
 bool ispagename(const std::string& path)
 {
@@ -25,17 +26,22 @@ Command parsecommand(const std::vector<std::string>& arguments)
         return BadCommandLine{"nessun comando"};
     }
     const std::string& name = arguments[0];
-    if (name == "--help" || name == "-h" || name == "--version") {
+    const bool version = name == "--version" || name == "-V";
+    if (ishelpword(name) || version) {
         if (arguments.size() > 1) {
             return BadCommandLine{"argomento in piu' per " + name + ": '" + arguments[1] + "'"};
         }
-        if (name == "--version") {
+        if (version) {
             return VersionRequest{};
         }
         return HelpRequest{};
     }
     if (const CommandRow* row = commandrow(name)) {
-        return row->parse(*row, arguments);
+        Command command = row->parse(*row, arguments);
+        if (auto* bad = std::get_if<BadCommandLine>(&command)) {
+            bad->command = row->name;
+        }
+        return command;
     }
     if (!name.empty() && name[0] == '-') {
         return BadCommandLine{"opzione sconosciuta: '" + name + "'"};

@@ -33,7 +33,7 @@ bool alwaysbus(const std::any& /*options*/)
 
 bool askshelp(const std::vector<std::string>& arguments)
 {
-    return std::any_of(arguments.begin() + 1, arguments.end(), ishelpoption);
+    return std::any_of(arguments.begin() + 1, arguments.end(), ishelpword);
 }
 
 // read [BYTE]
@@ -225,7 +225,10 @@ const std::vector<CommandRow>& commandtable()
          "[BYTE]",
          {{"", "legge i due byte di ingresso, dal byte 0"},
           {"BYTE", "legge un byte all'indirizzo BYTE"}},
-         {"BYTE    l'indirizzo del byte, intero da -2147483648 a 2147483647"},
+         {{"BYTE", "l'indirizzo del byte: 0 o " + std::to_string(inputcount / 8 - 1) +
+                       " sul modulo di " + std::to_string(inputcount) +
+                       " ingressi; ogni altro intero a 32 bit va al modulo, che risponde con "
+                       "uno status"}},
          {},
          parseread,
          alwaysbus,
@@ -233,10 +236,11 @@ const std::vector<CommandRow>& commandtable()
         {"write",
          "COUNT FIRST B0 B1",
          {{"COUNT FIRST B0 B1", "scrive COUNT bit dal bit FIRST, valori B0 e B1"}},
-         {"COUNT   quanti bit, intero da -2147483648 a 2147483647",
-          "FIRST   il primo bit, intero da -2147483648 a 2147483647",
-          "B0 B1   i due byte, interi da -128 a 255 (contano gli 8 bit bassi)",
-          "        la scrittura deve restare nei 16 bit del modulo"},
+         {{"COUNT", "quanti bit, da 0 a " + std::to_string(inputcount)},
+          {"FIRST", "il primo bit, da 0 a " + std::to_string(inputcount - 1)},
+          {"B0 B1", "i due byte, da -128 a 255 o da 0x00 a 0xFF (contano gli 8 bit bassi)"},
+          {nullptr, "la scrittura deve restare nei " + std::to_string(inputcount) +
+                        " bit del modulo: FIRST + COUNT al piu' " + std::to_string(inputcount)}},
          {},
          parsewrite,
          writeneedsbus,

@@ -20,13 +20,21 @@ struct CommandForm {
     const char* description;
 };
 
+// A value that a command takes by position, as its help lists it: its name
+// (null: a line that goes on from the one before) and what it is, with the
+// range that matters.
+struct CommandValue {
+    const char* name;
+    std::string help;
+};
+
 struct CommandRow {
     const char* name;
     // Its arguments in the program's usage line; null: the options of its rules.
     const char* usage;
     std::vector<CommandForm> forms;
     // The values that it takes by position, one line each, as its help lists them.
-    std::vector<const char*> values;
+    std::vector<CommandValue> values;
     // Its options, as its help lists them: the entries of its rules.
     std::vector<OptionEntry> options;
     // Reads the arguments that follow its name into its options struct; a

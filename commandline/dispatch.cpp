@@ -61,8 +61,8 @@ int answerwithoutbus(const Command& command, CommandStreams& streams)
     if (const auto* call = std::get_if<CommandCall>(&command)) {
         return call->row->run(call->options, streams, FieldbusLibrary{});
     }
-    const auto* bad = std::get_if<BadCommandLine>(&command);
-    streams.err << "rioconsole: " << (bad != nullptr ? bad->problem : "") << "\n" << usageline();
+    const auto& bad = std::get<BadCommandLine>(command);
+    streams.err << "rioconsole: " << bad.problem << "\n" << usagefor(bad.command);
     return exitbadrequest;
 }
 

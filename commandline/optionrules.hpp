@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "commandline/helpwords.hpp"
+
 // What the help says of one option: its name, the name of its value (null
 // for a switch), one line of what it does, and the range of an integer value.
 struct OptionEntry {
@@ -28,15 +30,23 @@ template <typename Options> struct OptionRule {
                  std::string& problem);
 };
 
-// The word for a command's own help among its options.
-inline bool ishelpoption(const std::string& argument)
+// "--interval=50": the option's name and its value, apart; false for an
+// argument that has no "=" after a name of two dashes.
+inline bool splitoption(const std::string& argument, std::string& name, std::string& value)
 {
-    return argument == "--help" || argument == "-h";
+    const size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) != 0 || equals == std::string::npos || equals < 3) {
+        return false;
+    }
+    name = argument.substr(0, equals);
+    value = argument.substr(equals + 1);
+    return true;
 }
 
-// Reads the options from arguments[first] on, by rules: each at most once,
-// a value after each option that has one. False, with the problem, at the
-// first one that is wrong; helpasked is set, and nothing more read, at --help.
+// Reads the options from arguments[first] on, by rules: each at most its
+// times, the value of each option that has one after it or after "=".
+// False, with the problem, at the first one that is wrong; helpasked is
+// set, and nothing more read, at --help.
 template <typename Options, size_t count>
 bool parseoptions(const std::vector<std::string>& arguments, size_t first, const char* command,
                   const OptionRule<Options> (&rules)[count], Options& options, std::string& problem,
@@ -44,11 +54,13 @@ bool parseoptions(const std::vector<std::string>& arguments, size_t first, const
 {
     std::vector<const OptionRule<Options>*> given;
     for (size_t index = first; index < arguments.size(); ++index) {
-        const std::string& name = arguments[index];
-        if (ishelpoption(name)) {
+        if (ishelpword(arguments[index])) {
             helpasked = true;
             return true;
         }
+        std::string name = arguments[index];
+        std::string value;
+        const bool joined = splitoption(arguments[index], name, value);
         const auto* found = std::find_if(
             std::begin(rules), std::end(rules),
             [&name](const OptionRule<Options>& candidate) { return name == candidate.entry.name; });
@@ -62,8 +74,11 @@ bool parseoptions(const std::vector<std::string>& arguments, size_t first, const
             return false;
         }
         given.push_back(rule);
-        std::string value;
-        if (rule->entry.value != nullptr) {
+        if (rule->entry.value == nullptr && joined) {
+            problem = "l'opzione " + name + " non vuole un valore: '" + arguments[index] + "'";
+            return false;
+        }
+        if (rule->entry.value != nullptr && !joined) {
             if (index + 1 == arguments.size()) {
                 problem = "manca il valore di " + name;
                 return false;

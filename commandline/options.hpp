@@ -15,9 +15,11 @@ struct HelpRequest {
 
 struct VersionRequest {};
 
-// A command line that cannot be run: why, in one line.
+// A command line that cannot be run: why, in one line, and the command whose
+// usage it shows (empty: the program's).
 struct BadCommandLine {
     std::string problem;
+    std::string command{};
 };
 
 // A command to run: its row of the command table, and its options struct

@@ -14,7 +14,7 @@ const CommandForm menuform = {"", "il menu"};
 const CommandForm ownforms[] = {
     {"COMANDO --help", "l'uso e le opzioni di un comando"},
     {"--help | -h", "questo testo"},
-    {"--version", "la versione"},
+    {"--version | -V", "la versione"},
 };
 
 // What each status that the program decides means; the interruption's is the platform's.
@@ -33,10 +33,11 @@ const StatusMeaning statuses[] = {
 };
 
 // The width of every help's lines; where the program's help begins its
-// descriptions, and a command's help those of its options.
+// descriptions, and a command's help those of its options and its values.
 constexpr size_t helpwidth = 78;
 constexpr size_t descriptioncolumn = 37;
 constexpr size_t optioncolumn = 18;
+constexpr size_t valuecolumn = 10;
 
 // The words of text in lines of at most width characters (a longer word
 // alone on its line).
@@ -133,6 +134,16 @@ std::string statustext()
     return indented(paragraph, 0);
 }
 
+// "uso: rioconsole read\nuso: rioconsole read BYTE\n"
+std::string commandusage(const CommandRow& row)
+{
+    std::string text;
+    for (const CommandForm& form : row.forms) {
+        text += "uso: rioconsole " + synopsis(row, form) + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 std::string usageline()
@@ -161,23 +172,30 @@ std::string helptext()
     return text + "\n" + statustext();
 }
 
+std::string usagefor(const std::string& command)
+{
+    const CommandRow* row = commandrow(command);
+    if (row == nullptr) {
+        return usageline() + "aiuto: rioconsole --help\n";
+    }
+    return commandusage(*row) + "aiuto: rioconsole " + command + " --help\n";
+}
+
 std::string commandhelp(const std::string& command)
 {
     const CommandRow* row = commandrow(command);
     if (row == nullptr) {
         return "";
     }
-    std::string text;
-    for (const CommandForm& form : row->forms) {
-        text += "uso: rioconsole " + synopsis(*row, form) + "\n";
-    }
-    text += "\n";
+    std::string text = commandusage(*row) + "\n";
     for (const CommandForm& form : row->forms) {
         text += indented(form.description, 2);
     }
     std::string values;
-    for (const char* value : row->values) {
-        values += std::string("  ") + value + "\n";
+    for (const CommandValue& value : row->values) {
+        const std::string name = value.name == nullptr ? "" : value.name;
+        values += "  " + name + std::string(valuecolumn - 2 - name.size(), ' ') +
+                  indented(value.help, valuecolumn).substr(valuecolumn);
     }
     for (const OptionEntry& entry : row->options) {
         values += optionhelp(entry);

@@ -12,3 +12,7 @@ std::string helptext();
 
 // One command's usage and options with their ranges; empty for an unknown command.
 std::string commandhelp(const std::string& command);
+
+// What a usage error shows after its reason: the usage of command (the
+// program's usage line when empty), then where its help is.
+std::string usagefor(const std::string& command);

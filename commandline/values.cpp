@@ -1,6 +1,7 @@
 #include "commandline/values.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "commandline/options.hpp"
@@ -8,9 +9,21 @@
 
 namespace {
 
-bool alldigits(const std::string& text)
+// A digit's value, decimal or hexadecimal in either case; 16 for any other character.
+int64_t digitvalue(char character)
 {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    const std::string digits = "0123456789abcdef";
+    const size_t found =
+        digits.find(static_cast<char>(std::tolower(static_cast<unsigned char>(character))));
+    return found == std::string::npos ? 16 : static_cast<int64_t>(found);
+}
+
+// An input's number with no sign: decimal, or 0x hexadecimal.
+bool isinputnumber(const std::string& text)
+{
+    int64_t value = 0;
+    return !text.empty() && text[0] != '-' && text[0] != '+' &&
+           parseinteger(text, 0, INT64_C(1) << 40, value);
 }
 
 // One element of an input list: "12", or "0-7" from its first input to its
@@ -21,7 +34,7 @@ bool takeinputrange(const std::string& element, const std::string& list,
     const size_t dash = element.find('-');
     const std::string first = element.substr(0, dash);
     const std::string last = dash == std::string::npos ? first : element.substr(dash + 1);
-    if (!alldigits(first) || !alldigits(last)) {
+    if (!isinputnumber(first) || !isinputnumber(last)) {
         problem = "lista di ingressi non valida per --inputs: '" + list +
                   "' (numeri da 0 a 15 e intervalli, come 0-7,12,15)";
         return false;
@@ -50,20 +63,21 @@ bool takeinputrange(const std::string& element, const std::string& list,
 
 bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value)
 {
-    size_t index = 0;
     const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        index = 1;
-    }
-    if (index == text.size()) {
+    const size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const bool hexadecimal = text.compare(sign, 2, "0x") == 0 || text.compare(sign, 2, "0X") == 0;
+    const size_t first = sign + (hexadecimal ? 2 : 0);
+    const int64_t base = hexadecimal ? 16 : 10;
+    if (first == text.size()) {
         return false;
     }
     int64_t magnitude = 0;
-    for (; index < text.size(); ++index) {
-        if (text[index] < '0' || text[index] > '9') {
+    for (size_t index = first; index < text.size(); ++index) {
+        const int64_t digit = digitvalue(text[index]);
+        if (digit >= base) {
             return false;
         }
-        magnitude = magnitude * 10 + (text[index] - '0');
+        magnitude = magnitude * base + digit;
         // Far beyond any limit, and far from overflowing.
         if (magnitude > INT64_C(1) << 40) {
             return false;
@@ -75,8 +89,8 @@ bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& va
 
 std::string badinteger(const char* name, const std::string& text, int64_t min, int64_t max)
 {
-    return std::string("valore non valido per ") + name + ": '" + text + "' (intero decimale da " +
-           std::to_string(min) + " a " + std::to_string(max) + ")";
+    return std::string("valore non valido per ") + name + ": '" + text + "' (intero da " +
+           std::to_string(min) + " a " + std::to_string(max) + ", decimale o esadecimale 0x)";
 }
 
 bool takeinteger(const OptionEntry& entry, const std::string& text, int32_t& target,

@@ -8,10 +8,11 @@
 #include "check/checkoptions.hpp"
 #include "commandline/optionrules.hpp"
 
-// A decimal integer with an optional sign and nothing else, within min..max.
+// An integer with an optional sign and nothing else, decimal or 0x
+// hexadecimal (either case), within min..max.
 bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value);
 
-// "valore non valido per NAME: 'TEXT' (intero decimale da MIN a MAX)"
+// "valore non valido per NAME: 'TEXT' (intero da MIN a MAX, decimale o esadecimale 0x)"
 std::string badinteger(const char* name, const std::string& text, int64_t min, int64_t max);
 
 // An option's integer, within its entry's range.

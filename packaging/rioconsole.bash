@@ -8,7 +8,7 @@ _rioconsole()
     local previous=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'read write watch check --help -h --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W 'read write watch check --help -h --version -V' -- "$current")
         return 0
     fi
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fieldbus/busblock.hpp"
+#include "fieldbus/simstatuses.hpp"
 
 namespace sim {
 
@@ -13,11 +14,11 @@ namespace sim {
 using bus::moduleequipment;
 
 // Statuses that the simulated library returns of its own accord.
-constexpr int16_t statusok = 0;
-constexpr int16_t statusnotopen = 1;     // called before initbus or after exitbus
-constexpr int16_t statusnoequipment = 2; // no module at that equipment number
-constexpr int16_t statusoutside = 3;     // request outside the module's bytes or bits
-constexpr int16_t statusinputsfile = 4;  // the inputs file cannot be read or parsed
+constexpr int16_t statusok = simstatus::ok;
+constexpr int16_t statusnotopen = simstatus::notopen;
+constexpr int16_t statusnoequipment = simstatus::noequipment;
+constexpr int16_t statusoutside = simstatus::outside;
+constexpr int16_t statusinputsfile = simstatus::inputsfile;
 
 struct Module {
     uint8_t inputs[2];

@@ -23,11 +23,24 @@ HEADER = re.escape("ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\
 EARLIER_HEADER = "ora;byte0;byte1;ingressi;saliti;scesi;status\n"
 LOG = ["--log", "{folder}/events.csv"]
 NOT_RESIDENT = " non-resident applicom\xae communication software \n"
-USAGE = r"rioconsole: [^\n]+\nuso: rioconsole \[read [^\n]+\n"
+USAGE = r"rioconsole: [^\n]+\nuso: rioconsole \[read [^\n]+\naiuto: rioconsole --help\n"
+# A usage error of a command: its own usage, and where its help is.
+COMMAND_USAGE = r"rioconsole: [^\n]+\n(?:uso: rioconsole %s(?: [^\n]*)?\n)+aiuto: rioconsole %s --help\n"
+# What the simulated module's own statuses mean, as a command's problem line says.
+SIMULATED = {2: "nessun modulo a quell'equipment",
+             3: "richiesta fuori dai byte o dai bit del modulo",
+             4: "il file degli ingressi non si legge o non ha due byte"}
 
 
 def problem(status):
     return re.escape("problemi relativi all'equipment numero 20 (status %d)" % status)
+
+
+def command_problem(status):
+    """The problem line of read or write, on standard error."""
+    meaning = SIMULATED.get(status)
+    return re.escape("rioconsole: problemi relativi all'equipment numero 20 (status %d)" % status
+                     + ("; per il modulo simulato: " + meaning if meaning else ""))
 
 
 def lines(*texts):
@@ -40,8 +53,11 @@ def events(*fields, at=ISO, end="\n"):
 
 
 def bad(name, *args):
-    """A bad command line: a reason and the usage line, no library call."""
-    return Command(name, list(args), "", USAGE, [], 2)
+    """A bad command line: a reason and the usage, of its command when it names
+    one, with where its help is; no library call."""
+    usage = COMMAND_USAGE % (args[0], args[0]) if args[0] in ("read", "write", "watch", "check") \
+        else USAGE
+    return Command(name, list(args), "", usage, [], 2)
 
 
 # The first read of a run of one, and its end.
@@ -58,11 +74,11 @@ COMMANDS = [
             [INIT, read_call(1, 1, (0xC8, 0)), EXIT], 0, {"RIOSIM_INPUTS": "0x00,0xC8"}),
     Command("read byte 0 with a plus sign", ["read", "+0"], lines("byte 0 = 127 0x7F 01111111"),
             "", [INIT, read_call(1, 0, (0x7F, 0)), EXIT], 0, {"RIOSIM_INPUTS": "127,0"}),
-    Command("read 5: the module's status 3", ["read", "5"], "", lines(problem(3)),
+    Command("read 5: the module's status 3", ["read", "5"], "", lines(command_problem(3)),
             [INIT, read_call(1, 5, (0, 0), 3), EXIT], 3),
-    Command("read at the lowest address", ["read", "-2147483648"], "", lines(problem(3)),
+    Command("read at the lowest address", ["read", "-2147483648"], "", lines(command_problem(3)),
             [INIT, read_call(1, -2147483648, (0, 0), 3), EXIT], 3),
-    Command("read fails", ["read"], "", lines(problem(-9)),
+    Command("read fails", ["read"], "", lines(command_problem(-9)),
             [INIT, read_call(2, 0, (0, 0), -9), EXIT], 3, {"RIOSIM_READ_STATUS": "-9"}),
     Command("a failed exitbus is said; the status stays", ["read", "0"],
             lines("byte 0 = 90 0x5A 01011010"),
@@ -73,23 +89,23 @@ COMMANDS = [
             lines("byte 0 = 1 0x01 00000001", "byte 1 = -2 0xFE 11111110"), "",
             [INIT, read_call(2, 0, (0x01, 0xFE)), EXIT], 0,
             {"RIOSIM_INPUTS_FILE": "{folder}/inputs", "RIOSIM_INPUTS": "0,0"}),
-    Command("an inputs file that cannot be read", ["read"], "", lines(problem(4)),
+    Command("an inputs file that cannot be read", ["read"], "", lines(command_problem(4)),
             [INIT, read_call(2, 0, (0, 0), 4), EXIT], 3,
             {"RIOSIM_INPUTS_FILE": "{folder}/no-such-file"}),
 
     # a bus of several modules
-    Command("a bus without a module at 20", ["read"], "", lines(problem(2)),
+    Command("a bus without a module at 20", ["read"], "", lines(command_problem(2)),
             [INIT, read_call(2, 0, (0, 0), 2), EXIT], 3, {"RIOSIM_EQUIPMENT": "21"}),
     Command("the module at 20 among others, with inputs of its own", ["read"],
             lines("byte 0 = 1 0x01 00000001", "byte 1 = 2 0x02 00000010"), "",
             [INIT, read_call(2, 0, (0x01, 0x02)), EXIT], 0,
             {"RIOSIM_EQUIPMENT": "3-5,20,126", "RIOSIM_INPUTS_20": "0x01,0x02",
              "RIOSIM_INPUTS": "0xFF,0xFF", "RIOSIM_READ_STATUS_21": "9"}),
-    Command("a module's own failing status", ["read", "1"], "", lines(problem(9)),
+    Command("a module's own failing status", ["read", "1"], "", lines(command_problem(9)),
             [INIT, read_call(1, 1, (0, 0), 9), EXIT], 3,
             {"RIOSIM_EQUIPMENT": "20,21", "RIOSIM_READ_STATUS_20": "9"}),
     Command("no write where there is no module", ["write", "1", "0", "1", "0"], "",
-            lines(problem(2)), [INIT, write_call(1, 0, (0x01, 0x00), None, 2), EXIT], 3,
+            lines(command_problem(2)), [INIT, write_call(1, 0, (0x01, 0x00), None, 2), EXIT], 3,
             {"RIOSIM_EQUIPMENT": "126"}),
 
     # write
@@ -99,7 +115,7 @@ COMMANDS = [
             [INIT, write_call(16, 0, (0xFF, 0x80), 0x80FF), EXIT], 0),
     Command("write 0 bits", ["write", "0", "15", "1", "1"], "", "",
             [INIT, write_call(0, 15, (1, 1), 0x0000), EXIT], 0),
-    Command("write fails", ["write", "1", "0", "1", "0"], "", lines(problem(6)),
+    Command("write fails", ["write", "1", "0", "1", "0"], "", lines(command_problem(6)),
             [INIT, write_call(1, 0, (1, 0), 0x0000, 6), EXIT], 3, {"RIOSIM_WRITE_STATUS": "6"}),
     Command("write of 17 bits is refused", ["write", "17", "0", "0", "0"], "",
             lines("richiesta oltre i 16 bit del modulo dell'equipment numero 20: nessun bit "
@@ -266,7 +282,16 @@ COMMANDS = [
     bad("unknown option", "--verbose"),
     bad("empty command", ""),
     bad("read with two addresses", "read", "1", "2"),
-    bad("read address not decimal", "read", "0x1"),
+    bad("read address neither decimal nor 0x hexadecimal", "read", "0x1G"),
+    bad("watch switch with a value", "watch", "--lines=yes"),
+    bad("watch option= without its value", "watch", "--count="),
+    Command("read address in hexadecimal", ["read", "0x1"], lines("byte 1 = -61 0xC3 11000011"),
+            "", [INIT, read_call(1, 1, (0xC3, 0)), EXIT], 0),
+    Command("write bytes in hexadecimal, options with =", ["write", "0x3", "2", "0x05", "0xFF"],
+            "", "", [INIT, write_call(3, 2, (0x05, 0xFF), 0x0014), EXIT], 0),
+    Command("watch --option=value", ["watch", "--count=1", "--interval=0", "--lines"],
+            T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0),
+    Command("version, short", ["-V"], r"rioconsole \d+\.\d+\.\d+\n", "", [], 0),
     bad("read address beyond 32 bits", "read", "2147483648"),
     bad("write with three values", "write", "3", "2", "5"),
     bad("write with five values", "write", "3", "2", "5", "-1", "0"),

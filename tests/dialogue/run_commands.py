@@ -88,6 +88,24 @@ def watch_sleeps(program):
     return None
 
 
+def help_words(program):
+    """On Windows /? and -? ask for help as --help does, the program's and a
+    command's; elsewhere they are words like any other."""
+    with tempfile.TemporaryDirectory() as folder:
+        command, extra = program.prepare(folder, "sim")
+        for words, help_words in ((["/?"], ["--help"]), (["-?"], ["--help"]),
+                                  (["watch", "/?"], ["watch", "--help"])):
+            given = program.run_command(command + words, extra, folder)
+            wanted = program.run_command(command + help_words, extra, folder)
+            if program.windows:
+                if (given.returncode, given.stdout) != (0, wanted.stdout):
+                    return "%s: status %d, %r" % (" ".join(words), given.returncode,
+                                                  given.stdout[:200])
+            elif given.returncode != 2 or given.stdout:
+                return "%s: status %d, %r" % (" ".join(words), given.returncode, given.stdout[:200])
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
@@ -98,6 +116,7 @@ def main():
                 if not args.only or args.only in case.name]
     if not args.only:
         outcomes.append(("watch sleeps between reads", watch_sleeps(program)))
+        outcomes.append(("/? and -? on Windows", help_words(program)))
     return report(outcomes)
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from helptext import help_text, named  # noqa: E402
 from program import report  # noqa: E402
 
-COMMANDS = ["read", "write", "watch", "check", "--help", "-h", "--version"]
+COMMANDS = ["read", "write", "watch", "check", "--help", "-h", "--version", "-V"]
 WATCH = ["--interval", "--count", "--lines", "--log", "--iolist"]
 CHECK = ["--inputs", "--interval", "--timeout", "--report", "--iolist", "--force"]
 

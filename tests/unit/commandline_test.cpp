@@ -100,7 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Each command's own help, wherever it is asked for among its options.
         GoodLine{{"read", "--help"}, "help read"}, GoodLine{{"write", "-h"}, "help write"},
         GoodLine{{"write", "1", "--help"}, "help write"}, GoodLine{{"watch", "-h"}, "help watch"},
-        GoodLine{{"check", "--inputs", "3", "--help"}, "help check"}));
+        GoodLine{{"check", "--inputs", "3", "--help"}, "help check"},
+        // --option=value beside --option value, for every option of a value.
+        GoodLine{{"watch", "--interval=50", "--count=2", "--log=a=b.csv", "--iolist=l.csv"},
+                 "watch interval 50 reads 2 log 'a=b.csv' iolist 'l.csv'"},
+        GoodLine{{"watch", "--log=--lines"}, "watch interval 100 reads 0 log '--lines'"},
+        GoodLine{{"check", "--inputs=0-1", "--timeout=5", "--interval=0", "--report=r.csv"},
+                 "check inputs 0,1 interval 0 timeout 5 report 'r.csv'"},
+        GoodLine{{"-V"}, "version"},
+        // 0x hexadecimal wherever a number is typed, in either case, with a sign.
+        GoodLine{{"read", "0x1"}, "read 1"}, GoodLine{{"read", "-0x80000000"}, "read -2147483648"},
+        GoodLine{{"write", "3", "2", "0x05", "0xFF"}, "write 3 2 5 -1"},
+        GoodLine{{"write", "0x10", "0X0", "0x80", "-0x80"}, "write 16 0 -128 -128"},
+        GoodLine{{"watch", "--interval", "0x64", "--count=0xa"},
+                 "watch interval 100 reads 10 log ''"},
+        GoodLine{{"check", "--inputs", "0x1,0xF-0xc", "--timeout", "0x3C"},
+                 "check inputs 1,15,14,13,12 interval 10 timeout 60 report ''"}));
 
 class BadCommandLine : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -119,9 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         std::vector<std::string>{"reed"}, std::vector<std::string>{"--verbose"},
         std::vector<std::string>{""}, std::vector<std::string>{"read", "1", "2"},
-        std::vector<std::string>{"read", "2147483648"}, std::vector<std::string>{"read", "0x1"},
-        std::vector<std::string>{"read", ""}, std::vector<std::string>{"read", "-"},
-        std::vector<std::string>{"read", "1 "},
+        std::vector<std::string>{"read", "2147483648"}, std::vector<std::string>{"read", ""},
+        std::vector<std::string>{"read", "-"}, std::vector<std::string>{"read", "1 "},
         std::vector<std::string>{"read", "99999999999999999999999"},
         std::vector<std::string>{"write", "3", "2", "5"},
         std::vector<std::string>{"write", "3", "2", "5", "-1", "0"},
@@ -133,14 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"watch", "--interval", "3600001"},
         std::vector<std::string>{"watch", "--count", "0"},
         std::vector<std::string>{"watch", "--count", "1", "--count", "2"},
-        std::vector<std::string>{"watch", "--interval=5"}, std::vector<std::string>{"watch", "5"},
-        std::vector<std::string>{"watch", "--log"}, std::vector<std::string>{"watch", "--log", ""},
+        std::vector<std::string>{"watch", "5"}, std::vector<std::string>{"watch", "--log"},
+        std::vector<std::string>{"watch", "--log", ""},
         std::vector<std::string>{"watch", "--log", "a", "--log", "b"},
         std::vector<std::string>{"watch", "--iolist"},
         std::vector<std::string>{"watch", "--iolist", ""},
         std::vector<std::string>{"watch", "--iolist", "a", "--iolist", "b"},
         std::vector<std::string>{"watch", "--lines", "--lines"},
         std::vector<std::string>{"watch", "--lines=yes"},
+        std::vector<std::string>{"watch", "--lines="},
+        std::vector<std::string>{"watch", "--count="},
+        std::vector<std::string>{"watch", "--every=5"},
+        std::vector<std::string>{"watch", "--count=1", "--count", "2"},
+        std::vector<std::string>{"watch", "--log="}, std::vector<std::string>{"watch", "-count=1"},
+        std::vector<std::string>{"-V", "x"}, std::vector<std::string>{"-v"},
+        std::vector<std::string>{"read", "0x"}, std::vector<std::string>{"read", "0xG"},
+        std::vector<std::string>{"read", "0x100000000"}, std::vector<std::string>{"read", "x1"},
+        std::vector<std::string>{"read", "0x-1"}, std::vector<std::string>{"read", "1x0"},
+        std::vector<std::string>{"write", "3", "2", "0x100", "0"},
+        std::vector<std::string>{"check", "--inputs", "0x10"},
+        std::vector<std::string>{"check", "--inputs", "-0x1"},
         std::vector<std::string>{"--version", "x"}, std::vector<std::string>{"check", "5"},
         std::vector<std::string>{"check", "--every", "5"},
         std::vector<std::string>{"check", "--inputs"},
@@ -155,7 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"check", "--inputs", "1-2-3"},
         std::vector<std::string>{"check", "--inputs", "+1"},
         std::vector<std::string>{"check", "--inputs", " 1"},
-        std::vector<std::string>{"check", "--inputs", "0x1"},
         std::vector<std::string>{"check", "--inputs", "a"},
         std::vector<std::string>{"check", "--inputs", "16"},
         std::vector<std::string>{"check", "--inputs", "0-16"},
@@ -189,6 +214,29 @@ TEST(CommandLine, AnInputListNamesItsFault)
     EXPECT_NE(described(parsecommand({"check", "--interval", "2000", "--timeout", "2", "--force"}))
                   .substr(0, 4),
               "bad:");
+}
+
+// A usage error names its command, whose usage and help it shows; each help
+// states the range that matters on the 16-input module.
+TEST(CommandLine, AUsageErrorPointsToItsCommandsHelp)
+{
+    const auto commandof = [](const Command& command) {
+        return std::get<::BadCommandLine>(command).command;
+    };
+    EXPECT_EQ(commandof(parsecommand({"watch", "--count", "0"})), "watch");
+    EXPECT_EQ(commandof(parsecommand({"check", "--interval", "2001", "--timeout", "2"})), "check");
+    EXPECT_EQ(commandof(parsecommand({"read", "1", "2"})), "read");
+    EXPECT_EQ(commandof(parsecommand({"reed"})), "");
+    EXPECT_EQ(usagefor("read"),
+              "uso: rioconsole read\nuso: rioconsole read BYTE\naiuto: rioconsole read --help\n");
+    EXPECT_EQ(usagefor(""), usageline() + "aiuto: rioconsole --help\n");
+    EXPECT_NE(commandhelp("read").find("BYTE    l'indirizzo del byte: 0 o 1 sul modulo di 16"),
+              std::string::npos)
+        << commandhelp("read");
+    EXPECT_NE(commandhelp("write").find("  COUNT   quanti bit, da 0 a 16\n"
+                                        "  FIRST   il primo bit, da 0 a 15\n"),
+              std::string::npos)
+        << commandhelp("write");
 }
 
 TEST(CommandLine, ARefusedWriteOpensNoBus)

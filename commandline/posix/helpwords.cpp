@@ -1,0 +1,6 @@
+#include "commandline/helpwords.hpp"
+
+bool ishelpword(const std::string& argument)
+{
+    return argument == "--help" || argument == "-h";
+}
