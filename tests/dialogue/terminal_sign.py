@@ -2,10 +2,13 @@
 the terminal's UTF-8 form when the locale says UTF-8, as the single byte
 0xAE otherwise and on a pipe. The menu writes it on standard output, a
 command on standard error. On Windows, a folder name outside ASCII in the
-reason line shows on a console as it is named."""
+reason line shows on a console as it is named. The menu's message has no
+line end: on a terminal the reason on standard error comes on a line of its
+own after it, and says what to do; on pipes it begins no blank line."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -71,6 +74,40 @@ def folder_name_on_a_console(program):
     return None if shown in output else "got %r" % output[-300:]
 
 
+# (name, library, settings, what the reason must say)
+REASON_CASES = [
+    ("no library", "missing", {}, (rb"rioconsole-sim", rb"installare")),
+    ("initbus fails", "sim", {"RIOSIM_INITBUS_STATUS": "1"}, (rb"initbus ha risposto",)),
+]
+WINDOWS_ADVICE = (rb"installare", rb"accanto al programma, in ")
+ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07")
+
+
+def reason_on_its_own_line(program):
+    """The menu with standard output and standard error on one terminal,
+    then on two pipes."""
+    problems = []
+    for name, library, settings, says in REASON_CASES:
+        if program.windows and library == "missing":
+            says = WINDOWS_ADVICE
+        with tempfile.TemporaryDirectory() as folder:
+            command, extra = program.prepare(folder, library)
+            env = program.environment(dict(extra, LC_ALL="C.UTF-8", **settings))
+            main_end, terminal_end = os.openpty()
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=terminal_end,
+                                       stderr=terminal_end, env=env, cwd=folder)
+            shown = ESCAPES.sub(b"", read_terminal(process, main_end, terminal_end))
+            piped = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=env, cwd=folder, timeout=60)
+        errors = program.own_errors(piped.stderr)
+        if not re.search(rb"communication software \r?\nrioconsole: [^\r\n]+\r?\n", shown) \
+                or not all(word in shown for word in says) or b"RUNPATH" in shown:
+            problems.append("%s on a terminal: %r" % (name, shown[-400:]))
+        if not errors.startswith(b"rioconsole: ") or not piped.stdout.endswith(b"software "):
+            problems.append("%s on pipes: %r %r" % (name, piped.stdout[-60:], errors[:200]))
+    return "; ".join(problems) or None
+
+
 def run(program, folder, locale, terminal, arguments):
     """The stream that carries the message: standard output for the menu,
     standard error for a command."""
@@ -101,6 +138,8 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             output = run(program, folder, locale, terminal, arguments)
         outcomes.append((name, None if expected in output else "got %r" % output))
+    outcomes.append(("the menu's reason on its own line, saying what to do",
+                     reason_on_its_own_line(program)))
     if program.windows:
         outcomes.append(("a folder name outside ASCII on a console",
                          folder_name_on_a_console(program)))
