@@ -14,6 +14,13 @@ import subprocess
 import sys
 import tempfile
 
+try:
+    import pyte
+except ImportError:
+    # Debian's python3-pyte, for a Python that is not Debian's own.
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import pyte
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from program import Program, add_arguments, report  # noqa: E402
@@ -80,7 +87,13 @@ REASON_CASES = [
     ("initbus fails", "sim", {"RIOSIM_INITBUS_STATUS": "1"}, (rb"initbus ha risposto",)),
 ]
 WINDOWS_ADVICE = (rb"installare", rb"accanto al programma, in ")
-ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07")
+
+
+def screen_rows(output):
+    """The rows that a terminal of 80 columns shows for the output."""
+    screen = pyte.Screen(80, 24)
+    pyte.ByteStream(screen).feed(output)
+    return [row.rstrip() for row in screen.display]
 
 
 def reason_on_its_own_line(program):
@@ -96,13 +109,18 @@ def reason_on_its_own_line(program):
             main_end, terminal_end = os.openpty()
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=terminal_end,
                                        stderr=terminal_end, env=env, cwd=folder)
-            shown = ESCAPES.sub(b"", read_terminal(process, main_end, terminal_end))
+            rows = screen_rows(read_terminal(process, main_end, terminal_end))
             piped = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, env=env, cwd=folder, timeout=60)
         errors = program.own_errors(piped.stderr)
-        if not re.search(rb"communication software \r?\nrioconsole: [^\r\n]+\r?\n", shown) \
-                or not all(word in shown for word in says) or b"RUNPATH" in shown:
-            problems.append("%s on a terminal: %r" % (name, shown[-400:]))
+        message = [index for index, row in enumerate(rows)
+                   if row.endswith("communication software")]
+        # A long reason wraps: its words are looked for with the blanks left out.
+        words = "".join(rows).replace(" ", "")
+        if not message or not rows[message[0] + 1].startswith("rioconsole: ") \
+                or not all(word.decode().replace(" ", "") in words for word in says) \
+                or "RUNPATH" in words:
+            problems.append("%s on a terminal:\n    %s" % (name, "\n    ".join(rows[:12])))
         if not errors.startswith(b"rioconsole: ") or not piped.stdout.endswith(b"software "):
             problems.append("%s on pipes: %r %r" % (name, piped.stdout[-60:], errors[:200]))
     return "; ".join(problems) or None
