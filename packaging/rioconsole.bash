@@ -8,23 +8,30 @@ _rioconsole()
     local previous=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'read write watch check --help -h --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W 'read write watch check scan --help -h --version' -- "$current")
         return 0
     fi
 
     local options
     case ${COMP_WORDS[1]} in
     read)
-        if ((COMP_CWORD == 2)); then
+        options='--equipment --json'
+        if [[ $current != -* && $previous != --equipment ]]; then
             mapfile -t COMPREPLY < <(compgen -W '0 1' -- "$current")
+            return 0
         fi
-        return 0
+        ;;
+    write)
+        options='--equipment'
         ;;
     watch)
-        options='--interval --count --lines --log --iolist'
+        options='--equipment --interval --count --lines --json --log --iolist'
         ;;
     check)
-        options='--inputs --interval --timeout --report --iolist --force'
+        options='--equipment --inputs --interval --timeout --report --iolist --force'
+        ;;
+    scan)
+        options='--equipment --json'
         ;;
     *)
         return 0
@@ -37,7 +44,7 @@ _rioconsole()
         mapfile -t COMPREPLY < <(compgen -f -- "$current")
         return 0
         ;;
-    --interval | --count | --inputs | --timeout)
+    --interval | --count | --inputs | --timeout | --equipment)
         return 0
         ;;
     esac
