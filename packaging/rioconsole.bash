@@ -12,17 +12,22 @@ _rioconsole()
         return 0
     fi
 
-    local options
+    local options numbers=
     case ${COMP_WORDS[1]} in
-    read)
-        options='--equipment --json'
-        if [[ $current != -* && $previous != --equipment ]]; then
-            mapfile -t COMPREPLY < <(compgen -W '0 1' -- "$current")
+    read | write)
+        options='--equipment'
+        [[ ${COMP_WORDS[1]} == read ]] && options+=' --json'
+        # The byte of read, unless given; other numbers are not completed.
+        if [[ -n $current && $current != -* ]]; then
             return 0
         fi
-        ;;
-    write)
-        options='--equipment'
+        local index given=0
+        for ((index = 2; index < COMP_CWORD; index++)); do
+            [[ ${COMP_WORDS[index]} == -* || ${COMP_WORDS[index - 1]} == --equipment ]] || given=1
+        done
+        if [[ ${COMP_WORDS[1]} == read && $given == 0 && -z $current ]]; then
+            numbers='0 1'
+        fi
         ;;
     watch)
         options='--equipment --interval --count --lines --json --log --iolist'
@@ -50,7 +55,7 @@ _rioconsole()
     esac
 
     # Each option once.
-    local index word remaining=
+    local index word remaining=$numbers
     for word in $options; do
         for ((index = 2; index < COMP_CWORD; index++)); do
             if [[ ${COMP_WORDS[index]} == "$word" ]]; then

@@ -42,10 +42,13 @@ def line(equipment):
 
 
 def calls(equipments):
+    """The call log: a read that fails leaves the request block's buffer as it was."""
     made = []
+    buffer = 0
     for equipment in equipments:
         status, byte = answer(equipment)
-        made.append(read_call(1, 0, (byte or 0, 0), status, equipment))
+        buffer = byte if status == 0 else buffer
+        made.append(read_call(1, 0, (buffer, 0), status, equipment))
     return [INIT] + made + [EXIT]
 
 

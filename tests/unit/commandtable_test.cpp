@@ -125,7 +125,7 @@ TEST(CommandTable, HoldsEveryCommandOnce)
         names.emplace_back(row.name);
         EXPECT_EQ(commandrow(row.name), &row);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"read", "write", "watch", "check"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"read", "write", "watch", "check", "scan"}));
     EXPECT_EQ(commandrow("reed"), nullptr);
 }
 
@@ -142,7 +142,7 @@ TEST(CommandTable, ACommandsHelpWrapsAtItsOwnWidth)
                                         "la pagina da\n                  stampare, altrimenti il "
                                         "CSV\n"),
               std::string::npos);
-    EXPECT_NE(helptext().find("  rioconsole check [--inputs LIST]"), std::string::npos);
+    EXPECT_NE(helptext().find("  rioconsole check [--equipment N] [--inputs LIST]"), std::string::npos);
     EXPECT_NE(helptext().find("\n                                     verifica del cablaggio: gli "
                               "ingressi di\n                                     LIST (0-15),"),
               std::string::npos)
