@@ -73,7 +73,9 @@ TEST_P(TableRow, ListsEachOptionInItsHelpAndUsage)
 {
     const std::string help = commandhelp(row().name);
     for (const OptionEntry& entry : row().options) {
-        EXPECT_NE(help.find("\n  " + optioncall(entry) + " "), std::string::npos)
+        // Its description beside it, or on the lines below when it is too long.
+        EXPECT_TRUE(help.find("\n  " + optioncall(entry) + " ") != std::string::npos ||
+                    help.find("\n  " + optioncall(entry) + "\n") != std::string::npos)
             << row().name << " " << entry.name;
         EXPECT_NE(usageline().find("[" + optioncall(entry) + "]"), std::string::npos)
             << row().name << " " << entry.name;
