@@ -144,7 +144,8 @@ TEST(CommandTable, ACommandsHelpWrapsAtItsOwnWidth)
                                         "la pagina da\n                  stampare, altrimenti il "
                                         "CSV\n"),
               std::string::npos);
-    EXPECT_NE(helptext().find("  rioconsole check [--equipment N] [--inputs LIST]"), std::string::npos);
+    EXPECT_NE(helptext().find("  rioconsole check [--equipment N] [--inputs LIST]"),
+              std::string::npos);
     EXPECT_NE(helptext().find("\n                                     verifica del cablaggio: gli "
                               "ingressi di\n                                     LIST (0-15),"),
               std::string::npos)
