@@ -36,11 +36,11 @@ def problem(status, equipment=20):
     return re.escape("problemi relativi all'equipment numero %d (status %d)" % (equipment, status))
 
 
-def command_problem(status):
+def command_problem(status, equipment=20):
     """The problem line of read or write, on standard error."""
     meaning = SIMULATED.get(status)
-    return re.escape("rioconsole: problemi relativi all'equipment numero 20 (status %d)" % status
-                     + ("; per il modulo simulato: " + meaning if meaning else ""))
+    return re.escape("rioconsole: problemi relativi all'equipment numero %d (status %d)"
+                     % (equipment, status) + ("; per il modulo simulato: " + meaning if meaning else ""))
 
 
 def lines(*texts):
@@ -55,7 +55,7 @@ def events(*fields, at=ISO, end="\n"):
 def bad(name, *args):
     """A bad command line: a reason and the usage, of its command when it names
     one, with where its help is; no library call."""
-    usage = COMMAND_USAGE % (args[0], args[0]) if args[0] in ("read", "write", "watch", "check") \
+    usage = COMMAND_USAGE % (args[0], args[0]) if args[0] in ("read", "write", "watch", "check", "scan") \
         else USAGE
     return Command(name, list(args), "", usage, [], 2)
 
@@ -114,7 +114,7 @@ COMMANDS = [
             [INIT, read_call(2, 0, (0x01, 0x02), equipment=21), EXIT], 0,
             {"RIOSIM_EQUIPMENT": "20,21", "RIOSIM_INPUTS_21": "0x01,0x02"}),
     Command("read BYTE --equipment where there is none", ["read", "1", "--equipment", "126"], "",
-            lines(problem(2, 126)), [INIT, read_call(1, 1, (0, 0), 2, equipment=126), EXIT], 3),
+            lines(command_problem(2, 126)), [INIT, read_call(1, 1, (0, 0), 2, equipment=126), EXIT], 3),
     Command("write --equipment", ["write", "--equipment", "0", "3", "2", "5", "-1"], "", "",
             [INIT, write_call(3, 2, (0x05, 0xFF), 0x0014, equipment=0), EXIT], 0,
             {"RIOSIM_EQUIPMENT": "0"}),

@@ -275,7 +275,8 @@ TEST(CommandLine, AUsageErrorPointsToItsCommandsHelp)
     EXPECT_EQ(commandof(parsecommand({"read", "1", "2"})), "read");
     EXPECT_EQ(commandof(parsecommand({"reed"})), "");
     EXPECT_EQ(usagefor("read"),
-              "uso: rioconsole read\nuso: rioconsole read BYTE\naiuto: rioconsole read --help\n");
+              "uso: rioconsole read [--equipment N] [--json]\nuso: rioconsole read [--equipment N] "
+              "[--json] BYTE\naiuto: rioconsole read --help\n");
     EXPECT_EQ(usagefor(""), usageline() + "aiuto: rioconsole --help\n");
     EXPECT_NE(commandhelp("read").find("BYTE    l'indirizzo del byte: 0 o 1 sul modulo di 16"),
               std::string::npos)
