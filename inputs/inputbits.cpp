@@ -29,3 +29,25 @@ std::string listinputs(InputMask mask, const char* separator)
     }
     return list;
 }
+
+std::string inputranges(InputMask mask)
+{
+    std::string text;
+    for (int32_t input = 0; input < inputcount;) {
+        if ((mask & inputbit(input)) == 0) {
+            ++input;
+            continue;
+        }
+        int32_t last = input;
+        while (last + 1 < inputcount && (mask & inputbit(last + 1)) != 0) {
+            ++last;
+        }
+        if (last - input < 2) {
+            last = input;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(input) +
+                (last > input ? "-" + std::to_string(last) : "");
+        input = last + 1;
+    }
+    return text;
+}
