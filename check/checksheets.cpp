@@ -74,8 +74,9 @@ PageRow pagerow(const ReportRow& row, const IoList& names)
     if (row.timed) {
         page.start = timeofdayof(row.start);
         page.duration = std::to_string(row.durationms);
+        // Said where the times are not of the input's own response.
         const InputMask pressed = pressedinputs(row, names);
-        if (pressed != inputbit(row.input)) {
+        if ((pressed & inputbit(row.input)) == 0) {
             page.pressedinputs = inputranges(pressed);
         }
     }

@@ -49,7 +49,7 @@ tr.fault td { background: #fde4e4; font-weight: bold; border-top: 0.6mm solid #0
               border-bottom: 0.6mm solid #000; }
 table.inputs tr > :first-child { border-left: 2.5mm solid #fff; }
 table.inputs tr.fault > :first-child { border-left-color: #000; }
-table.inputs tr.untested > :first-child { border-left: 2.5mm dotted #000; }
+table.inputs tr.untested > :first-child { border-left-color: #9a9a9a; }
 tr.fault td.result { color: #b0001e; }
 p.marks, p.tags { font-size: 7pt; color: #333; margin: 0.8mm 0 0 0; }
 span.tag { white-space: nowrap; border: 0.2mm solid #777; padding: 0 0.6mm; margin-right: 1mm; }
@@ -71,17 +71,17 @@ h2 { font-size: 8.5pt; margin: 0; }
 )";
 
 // The table's columns and their widths in millimetres, 186 in all: a
-// description of 80 characters takes at most three lines.
+// description of 80 characters takes at most two lines.
 struct ColumnHead {
     const char* name;
     int width;
     int retestwidth; // with the previous result's column; 0: not shown
 };
 const ColumnHead columnheads[] = {
-    {"Ingr.", 9, 9},         {"Byte.bit", 11, 10},     {"Sigla", 26, 25},
-    {"Descrizione", 56, 44}, {"Esito precedente", 0, 21}, {"Esito", 24, 21},
-    {"Dettaglio", 18, 16},   {"Fronti", 9, 8},         {"Inizio", 20, 19},
-    {"Durata (ms)", 13, 13}};
+    {"Ingr.", 9, 8},         {"Byte.bit", 11, 10},        {"Sigla", 26, 25},
+    {"Descrizione", 56, 60}, {"Esito precedente", 0, 17}, {"Esito", 24, 17},
+    {"Dettaglio", 18, 13},   {"Fronti", 9, 8},            {"Inizio", 20, 17},
+    {"Durata (ms)", 13, 11}};
 const char* const markclasses[] = {"passed", "fault", "untested"};
 
 std::string element(const char* name, const std::string& escapedtext,
@@ -218,7 +218,7 @@ std::string inputstable(const CheckPage& page)
     html += "</tbody>\n</table>\n" + tagsline(page);
     return html + "<p class=\"marks\">Un guasto ha la riga in grassetto con il bordo spesso a "
                   "sinistra; un ingresso non provato, non verificato e non guasto, ha la riga "
-                  "grigia con il bordo punteggiato. Inizio e durata sono della risposta vista: "
+                  "grigia con il bordo grigio a sinistra. Inizio e durata sono della risposta vista: "
                   "\"di\" dice l'ingresso che ha risposto.</p>\n";
 }
 

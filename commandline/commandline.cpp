@@ -6,6 +6,7 @@
 
 #include "commandline/optionrules.hpp"
 #include "inputs/inputbits.hpp"
+#include "inputs/utf8.hpp"
 
 namespace {
 
@@ -73,16 +74,42 @@ bool takeinputrange(const std::string& element, const std::string& list,
     }
 }
 
-// A report's kind is in its name: the page to print, or the CSV; one of each.
+// A report's kind is in its name: the page to print, the workbook, or the
+// CSV; one of each.
 bool takereport(const OptionEntry& entry, const std::string& value, CheckOptions& options,
                 std::string& problem)
 {
-    std::string& path = ispagename(value) ? options.pagepath : options.reportpath;
+    std::string& path = ispagename(value)       ? options.pagepath
+                        : isworkbookname(value) ? options.workbookpath
+                                                : options.reportpath;
     if (!path.empty()) {
         problem = "due rapporti dello stesso tipo: '" + path + "' e '" + value + "'";
         return false;
     }
     return takefile(entry, value, path, problem);
+}
+
+// One line of text, for a report's head.
+bool takesite(const OptionEntry& entry, const std::string& value, CheckOptions& options,
+              std::string& problem)
+{
+    bool oneline = firstbadutf8(value) == std::string::npos;
+    for (size_t position = 0; oneline && position < value.size();) {
+        oneline = !iscontrolcharacter(utf8at(value, position));
+    }
+    if (!oneline) {
+        problem = std::string("testo non valido per ") + entry.name +
+                  ": una riga, senza caratteri di controllo";
+        return false;
+    }
+    if (utf8characters(value) > sitecharacters) {
+        problem = std::string("testo troppo lungo per ") + entry.name + ": " +
+                  std::to_string(utf8characters(value)) + " caratteri, al massimo " +
+                  std::to_string(sitecharacters);
+        return false;
+    }
+    options.site = value;
+    return true;
 }
 
 // "0-7,12,15": inputs and ranges of inputs, in the order to be checked.
@@ -137,12 +164,24 @@ constexpr OptionRule<CheckOptions> checkrules[] = {
          return takeinteger(entry, value, options.timeoutseconds, problem);
      }},
     {{"--report", "FILE",
-      "il rapporto a ogni esito: .html o .htm la pagina da stampare, altrimenti il CSV", 0, 0, 2},
+      "il rapporto a ogni esito: .html o .htm la pagina da stampare, .xlsx la cartella di "
+      "lavoro, altrimenti il CSV",
+      0, 0, 3},
      takereport},
     {{"--iolist", "FILE", "l'elenco I/O in CSV: sigle, descrizioni e ordine degli ingressi", 0, 0,
       1},
      [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
         std::string& problem) { return takefile(entry, value, options.iolistfile, problem); }},
+    {{"--site", "TEXT",
+      "impianto, quadro o commessa, nell'intestazione dei rapporti (una riga, fino a 80 "
+      "caratteri)",
+      0, 0, 1},
+     takesite},
+    {{"--retest", "FILE",
+      "verifica di nuovo i guasti e i non provati del rapporto CSV FILE, che resta com'e'", 0, 0,
+      1},
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
+        std::string& problem) { return takefile(entry, value, options.retestpath, problem); }},
     {{"--force", nullptr, "sostituisce un rapporto FILE che esiste gia'", 0, 0, 1},
      [](const OptionEntry&, const std::string&, CheckOptions& options, std::string&) {
          options.force = true;
@@ -269,6 +308,16 @@ bool ispagename(const std::string& path)
                tail.compare(tail.size() - end.size(), end.size(), end) == 0;
     };
     return endswith(".html") || endswith(".htm");
+}
+
+bool isworkbookname(const std::string& path)
+{
+    std::string tail;
+    for (size_t index = path.size() - std::min<size_t>(path.size(), 5); index < path.size();
+         ++index) {
+        tail += static_cast<char>(std::tolower(static_cast<unsigned char>(path[index])));
+    }
+    return tail == ".xlsx";
 }
 
 bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value)

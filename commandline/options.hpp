@@ -2,6 +2,7 @@
 // adding an option touches only its command's struct and its parser.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -32,6 +33,9 @@ struct WatchOptions {
     std::string iolistfile;
 };
 
+// The longest --site, in characters.
+constexpr size_t sitecharacters = 80;
+
 struct CheckOptions {
     // The inputs in the order to be checked; inputsgiven: by --inputs, which
     // an I/O list's order does not replace.
@@ -40,9 +44,15 @@ struct CheckOptions {
     int32_t intervalms = 10;
     // How long to wait for each input; 0: until the operator moves on.
     int32_t timeoutseconds = 0;
-    // The reports' files, the CSV and the page to print; none when empty.
+    // The reports' files, the CSV, the page to print and the workbook; none
+    // when empty.
     std::string reportpath;
     std::string pagepath;
+    std::string workbookpath;
+    // The plant, cabinet or job: one line for the reports' heads.
+    std::string site;
+    // A previous report whose faults and untested inputs are checked again.
+    std::string retestpath;
     // The plant's I/O list; none when empty.
     std::string iolistfile;
     // An existing report may be replaced.
@@ -66,3 +76,6 @@ using Command = std::variant<BadCommandLine, HelpRequest, VersionRequest, ReadOp
 
 // A report named so is the page to print: it ends in .html or .htm, in any case.
 bool ispagename(const std::string& path);
+
+// A report named so is the workbook: it ends in .xlsx, in any case.
+bool isworkbookname(const std::string& path);

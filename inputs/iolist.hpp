@@ -50,5 +50,6 @@ IoListReading readiolist(const std::string& bytes, const std::string& name);
 constexpr size_t iolistbytes = 1048576;
 
 // Reads the file at path as an I/O list; false, with the line that says
-// why, when it cannot be read or is refused.
-bool readiolistfile(const std::string& path, IoList& list, std::string& problem);
+// why, when it cannot be read or is refused. The bytes read, when asked for.
+bool readiolistfile(const std::string& path, IoList& list, std::string& problem,
+                    std::string* bytesread = nullptr);
