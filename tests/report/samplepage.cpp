@@ -58,8 +58,12 @@ std::string longtag(int input)
 CheckPage pagehead(bool longest)
 {
     CheckPage page;
-    page.site = longest ? std::string(sitecharacters, 'W')
-                        : "Impianto di depurazione Nord, quadro QE1, commessa 2026-118";
+    page.site = "Impianto di depurazione Nord, quadro QE1, commessa 2026-118";
+    if (longest) {
+        page.site = "Consorzio Fiume Nord, depuratore di Valle, quadro QE01 di campo, "
+                    "commessa 2026-118";
+        page.site.resize(sitecharacters, 'W');
+    }
     page.computer = "PC-CANTIERE-07";
     page.version = RIOCONSOLE_VERSION;
     page.started = LocalMoment{2026, 12, 16, 8, 14, 40, 0, 3600};
