@@ -74,11 +74,9 @@ PageRow pagerow(const ReportRow& row, const IoList& names)
     if (row.timed) {
         page.start = timeofdayof(row.start);
         page.duration = std::to_string(row.durationms);
-        // Said where the times are not of the input's own response.
         const InputMask pressed = pressedinputs(row, names);
-        if ((pressed & inputbit(row.input)) == 0) {
-            page.pressedinputs = inputranges(pressed);
-        }
+        page.pressedinputs = inputranges(pressed);
+        page.others = (pressed & inputbit(row.input)) == 0;
     }
     page.retested = row.retested;
     page.previous = row.retested ? verdictname(row.previous) : "";
@@ -153,7 +151,7 @@ std::vector<std::vector<Cell>> headrows(const CheckPage& page)
         rows.push_back({textcell("Sigla dell'ingresso " + std::to_string(input)), textcell(tag)});
     }
     rows.push_back({});
-    rows.push_back({textcell("Esito"), textcell("Significato")});
+    rows.push_back({textcell("Esito di un ingresso"), textcell("Significato")});
     for (const auto& [word, text] : page.legend) {
         rows.push_back({textcell(word), textcell(text)});
     }
@@ -172,10 +170,7 @@ std::vector<Cell> inputcells(const ReportRow& row, const PageRow& page, bool ret
                                numbercell(row.edges),
                                row.timed ? momentcell(row.start) : Cell{},
                                row.timed ? numbercell(double(row.durationms)) : Cell{},
-                               row.timed ? textcell(page.pressedinputs.empty()
-                                                        ? std::to_string(row.input)
-                                                        : page.pressedinputs)
-                                         : Cell{}};
+                               row.timed ? textcell(page.pressedinputs) : Cell{}};
     if (retest) {
         cells.insert(cells.begin() + previousplace,
                      row.retested ? textcell(page.previous) : Cell{});

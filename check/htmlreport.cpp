@@ -162,7 +162,7 @@ std::string unbroken(const std::string& detail)
 std::string startcell(const PageRow& row)
 {
     std::string html = htmlescaped(row.start);
-    if (!row.pressedinputs.empty()) {
+    if (row.others) {
         html += element("span", "di " + unbroken(row.pressedinputs), "of");
     }
     return html;

@@ -27,8 +27,10 @@ struct PageRow {
     std::string edges;    // "2"
     std::string start;    // the time of day of the first change: "08:15:02.431"
     std::string duration; // milliseconds: "412"
-    // Whose press the times are, when not the input's own: "3".
+    // Whose response the times are: "3", "0-15"; shown beside them when it
+    // is not the input's own (others).
     std::string pressedinputs;
+    bool others = false;
     // On a re-test: checked again, and the result before (as found).
     bool retested = false;
     std::string previous;

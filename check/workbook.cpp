@@ -84,9 +84,13 @@ std::string numbertext(double number)
 std::string cellxml(const Cell& cell, const std::string& place, bool bold)
 {
     const std::string style = bold ? " s=\"1\"" : "";
+    // An empty text is no cell at all, as a spreadsheet writes it.
+    if (cell.kind == CellKind::empty || (cell.kind == CellKind::text && cell.text.empty())) {
+        return bold ? "<c r=\"" + place + "\"" + style + "/>" : "";
+    }
     switch (cell.kind) {
     case CellKind::empty:
-        return bold ? "<c r=\"" + place + "\"" + style + "/>" : "";
+        break;
     case CellKind::text:
         return "<c r=\"" + place + "\" t=\"inlineStr\"" + style + "><is><t xml:space=\"preserve\">" +
                xmltext(cell.text) + "</t></is></c>";

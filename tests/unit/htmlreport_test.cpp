@@ -172,6 +172,8 @@ TEST(HtmlReport, NumbersOfADetailStayWholeAndARetestShowsTheResultBefore)
     CheckPage page = samplepage();
     page.rows[1].detail = "0-3, 5, 12-15";
     page.rows[1].pressedinputs = "4";
+    page.rows[1].others = true;
+    page.rows[0].pressedinputs = "12";
     page.rows[2].retested = true;
     page.rows[2].previous = "nessuna risposta";
     std::string html = checkpage(page);
@@ -180,6 +182,7 @@ TEST(HtmlReport, NumbersOfADetailStayWholeAndARetestShowsTheResultBefore)
               std::string::npos);
     EXPECT_NE(html.find("08:15:02.431<span class=\"of\">di <span class=\"n\">4</span></span>"),
               std::string::npos);
+    EXPECT_EQ(occurrences(html, "<span class=\"of\">"), 1U);
     EXPECT_NE(html.find("span.n { white-space: nowrap; }"), std::string::npos);
     // The page leaves no margin for a browser's header and footer.
     EXPECT_NE(html.find("@page { size: A4 portrait; margin: 0; }"), std::string::npos);

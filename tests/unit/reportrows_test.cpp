@@ -171,9 +171,11 @@ TEST(CheckSheets, ThePageShowsInputsAsNumbersAndSaysWhosePressTheTimesAre)
     EXPECT_EQ(page.rows[0].start, "08:15:02.031");
     EXPECT_EQ(page.rows[0].duration, "412");
     EXPECT_EQ(page.rows[0].pressedinputs, "3");
+    EXPECT_TRUE(page.rows[0].others);
     EXPECT_EQ(page.rows[0].mark, RowMark::fault);
     EXPECT_EQ(page.rows[1].detail, "0-15");
-    EXPECT_EQ(page.rows[1].pressedinputs, "");
+    EXPECT_EQ(page.rows[1].pressedinputs, "0-15");
+    EXPECT_FALSE(page.rows[1].others);
     EXPECT_EQ(page.rows[2].detail, "status 2");
     EXPECT_EQ(page.rows[2].mark, RowMark::untested);
     EXPECT_EQ(page.rows[3].detail, "6");
