@@ -97,13 +97,15 @@ std::string fact(const char* label, const std::string& value)
     return element("th", htmlescaped(label)) + element("td", htmlescaped(value));
 }
 
+// Escaped: the digest whole on its line.
 std::string iolistfact(const CheckPage& page)
 {
     if (!page.haveiolist) {
         return "nessuno";
     }
-    return page.iolistname + ", " + std::to_string(page.iolistsize) + " byte, modificato " +
-           readabletime(page.iolistmodified) + ", SHA-256 " + page.iolistdigest;
+    return htmlescaped(page.iolistname + ", " + std::to_string(page.iolistsize) +
+                       " byte, modificato " + readabletime(page.iolistmodified) + ", ") +
+           element("span", "SHA-256 " + htmlescaped(page.iolistdigest), "n");
 }
 
 std::string busfact(const CheckPage& page)
@@ -139,8 +141,8 @@ std::string facts(const CheckPage& page)
     html += "<tr>" + fact("Impianto", page.site) + fact("Computer", page.computer) + "</tr>\n";
     html += "<tr>" + fact("Inizio e fine", timesfact(page)) +
             fact("Programma", "rioconsole " + page.version) + "</tr>\n";
-    html += "<tr>" + fact("Elenco I/O", iolistfact(page)) + fact("Errori del bus", busfact(page)) +
-            "</tr>\n";
+    html += "<tr>" + element("th", "Elenco I/O") + element("td", iolistfact(page)) +
+            fact("Errori del bus", busfact(page)) + "</tr>\n";
     html += "<tr>" + fact("Stato di riposo", page.rest) +
             fact("Ingressi attivi a riposo", page.onatrest) + "</tr>\n";
     return html + "</table>\n";

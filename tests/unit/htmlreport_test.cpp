@@ -119,8 +119,8 @@ TEST(HtmlReport, IsOneSelfContainedPageWithTheHeadTableCountsAndSignatures)
           "<td>PC-CANTIERE</td>", "<td>rioconsole 1.0.0</td>",
           "<th>Impianto</th><td>Depuratore Nord, QE1</td>",
           "<td>16/12/2026 08:14:40 - 08:31:02 (ora locale, UTC+01:00)</td>",
-          "<td>elenco.csv, 812 byte, modificato 15/12/2026 17:02:11, SHA-256 "
-          "0123456789abcdef</td>",
+          "<td>elenco.csv, 812 byte, modificato 15/12/2026 17:02:11, <span class=\"n\">SHA-256 "
+          "0123456789abcdef</span></td>",
           "Esito: <b>non conforme: 1 guasto; incompleta</b>; ingressi verificati: 3, 12, 2 di 16",
           "<dt>ok</dt> <dd>ha risposto</dd>", "<dt>scambiato</dt> <dd>un altro</dd>",
           "<td>00000000 00000010</td>", "<td>9</td>", "<td>3 letture fallite (status 2, 9)</td>",
