@@ -24,7 +24,7 @@ _rioconsole()
         options='--interval --count --lines --log --iolist'
         ;;
     check)
-        options='--inputs --interval --timeout --report --iolist --force'
+        options='--inputs --interval --timeout --report --iolist --site --retest --force'
         ;;
     *)
         return 0
@@ -32,12 +32,12 @@ _rioconsole()
     esac
 
     case $previous in
-    --log | --report | --iolist)
+    --log | --report | --iolist | --retest)
         compopt -o filenames 2> /dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$current")
         return 0
         ;;
-    --interval | --count | --inputs | --timeout)
+    --interval | --count | --inputs | --timeout | --site)
         return 0
         ;;
     esac

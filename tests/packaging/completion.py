@@ -17,7 +17,8 @@ from program import report  # noqa: E402
 
 COMMANDS = ["read", "write", "watch", "check", "--help", "-h", "--version"]
 WATCH = ["--interval", "--count", "--lines", "--log", "--iolist"]
-CHECK = ["--inputs", "--interval", "--timeout", "--report", "--iolist", "--force"]
+CHECK = ["--inputs", "--interval", "--timeout", "--report", "--iolist", "--site", "--retest",
+         "--force"]
 
 # (the words typed, the last one being completed; what is offered)
 CASES = [
@@ -41,7 +42,10 @@ CASES = [
     ("rioconsole check ", CHECK),
     ("rioconsole check --inputs ", []),
     ("rioconsole check --timeout ", []),
-    ("rioconsole check --inputs 0-7 --", ["--interval", "--timeout", "--report", "--iolist", "--force"]),
+    ("rioconsole check --inputs 0-7 --", ["--interval", "--timeout", "--report", "--iolist",
+                                          "--site", "--retest", "--force"]),
+    ("rioconsole check --site ", []),
+    ("rioconsole check --retest l", ["loopcheck.csv"]),
     ("rioconsole check --report l", ["loopcheck.csv"]),
     ("rioconsole check --report reports/", ["reports/march.csv"]),
     ("rioconsole-sim watch --c", ["--count"]),
