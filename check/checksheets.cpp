@@ -4,7 +4,7 @@
 
 #include "check/checklines.hpp"
 #include "check/workbook.hpp"
-#include "requests/busrequests.hpp"
+#include "requests/module.hpp"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "inputs/inputbits.hpp"
 #include "inputs/utf8.hpp"
-#include "requests/busrequests.hpp"
+#include "requests/module.hpp"
 
 const char modulename[] = "SAIA RIO 16I DP";
 
@@ -172,7 +173,8 @@ std::string startcell(const PageRow& row)
 
 std::string inputrow(const PageRow& row, bool retest)
 {
-    const std::string place = std::to_string(row.input / 8) + "." + std::to_string(row.input % 8);
+    const std::string place =
+        std::to_string(inputbyte(row.input)) + "." + std::to_string(inputbitinbyte(row.input));
     std::string html =
         "<tr class=\"" + std::string(markclasses[static_cast<int>(row.mark)]) + "\">";
     html += element("td", std::to_string(row.input), "number");

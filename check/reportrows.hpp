@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "check/wiringcheck.hpp"
+#include "check/checklines.hpp"
+#include "check/checkstate.hpp"
 #include "inputs/inputbits.hpp"
 #include "inputs/iolist.hpp"
 #include "inputs/times.hpp"
