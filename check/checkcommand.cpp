@@ -269,9 +269,10 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
     }
     // A re-test passes when the whole module's report does.
     const CheckOutcome outcome = checkoutcome(currentrows(run));
-    const bool passed = files.retest ? outcome.faults == 0 && countinputs(outcome.checked) ==
-                                                                  int32_t(files.previous.rows.size())
-                                     : checkpassed(run.state);
+    const bool passed = files.retest
+                            ? outcome.faults == 0 && countinputs(outcome.checked) ==
+                                                         int32_t(files.previous.rows.size())
+                            : checkpassed(run.state);
     int status = passed ? exitsuccess : exitcheckfailed;
     if (run.state.busgone) {
         status = exitbusfailure;

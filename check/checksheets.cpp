@@ -8,9 +8,9 @@
 
 namespace {
 
-const char* const rowcolumns[] = {"ingresso",    "byte",        "bit",       "sigla",
-                                  "descrizione", "esito",       "dettaglio", "fronti",
-                                  "inizio",      "durata_ms",   "risposta_di"};
+const char* const rowcolumns[] = {"ingresso",    "byte",      "bit",        "sigla",
+                                  "descrizione", "esito",     "dettaglio",  "fronti",
+                                  "inizio",      "durata_ms", "risposta_di"};
 const char previouscolumnname[] = "esito_precedente";
 // Where the previous result's column goes on a re-test: before the result.
 constexpr size_t previousplace = 5;

@@ -78,11 +78,16 @@ struct ColumnHead {
     int width;
     int retestwidth; // with the previous result's column; 0: not shown
 };
-const ColumnHead columnheads[] = {
-    {"Ingr.", 9, 8},         {"Byte.bit", 11, 10},        {"Sigla", 26, 25},
-    {"Descrizione", 56, 60}, {"Esito precedente", 0, 17}, {"Esito", 24, 17},
-    {"Dettaglio", 18, 13},   {"Fronti", 9, 8},            {"Inizio", 20, 17},
-    {"Durata (ms)", 13, 11}};
+const ColumnHead columnheads[] = {{"Ingr.", 9, 8},
+                                  {"Byte.bit", 11, 10},
+                                  {"Sigla", 26, 25},
+                                  {"Descrizione", 56, 60},
+                                  {"Esito precedente", 0, 17},
+                                  {"Esito", 24, 17},
+                                  {"Dettaglio", 18, 13},
+                                  {"Fronti", 9, 8},
+                                  {"Inizio", 20, 17},
+                                  {"Durata (ms)", 13, 11}};
 const char* const markclasses[] = {"passed", "fault", "untested"};
 
 std::string element(const char* name, const std::string& escapedtext,
@@ -220,10 +225,11 @@ std::string inputstable(const CheckPage& page)
         html += inputrow(row, page.retest);
     }
     html += "</tbody>\n</table>\n" + tagsline(page);
-    return html + "<p class=\"marks\">Un guasto ha la riga in grassetto con il bordo spesso a "
-                  "sinistra; un ingresso non provato, non verificato e non guasto, ha la riga "
-                  "grigia con il bordo grigio a sinistra. Inizio e durata sono della risposta vista: "
-                  "\"di\" dice l'ingresso che ha risposto.</p>\n";
+    return html +
+           "<p class=\"marks\">Un guasto ha la riga in grassetto con il bordo spesso a "
+           "sinistra; un ingresso non provato, non verificato e non guasto, ha la riga "
+           "grigia con il bordo grigio a sinistra. Inizio e durata sono della risposta vista: "
+           "\"di\" dice l'ingresso che ha risposto.</p>\n";
 }
 
 std::string countstable(const CheckPage& page)
@@ -249,11 +255,10 @@ std::string legend(const CheckPage& page)
 
 std::string outcomeline(const CheckPage& page)
 {
-    std::string html = element(
-        "p",
-        "Esito: <b>" + htmlescaped(page.outcome) + "</b>; ingressi verificati: " +
-            htmlescaped(page.checked),
-        "outcome");
+    std::string html = element("p",
+                               "Esito: <b>" + htmlescaped(page.outcome) +
+                                   "</b>; ingressi verificati: " + htmlescaped(page.checked),
+                               "outcome");
     if (page.retest) {
         html += "\n" + element("p",
                                htmlescaped("Riverifica del rapporto " + page.previousname +

@@ -59,8 +59,8 @@ bool readheader(const Record& header, bool& retest, Problem& problem)
         matches = header.fields[index].text == name;
     }
     if (!matches) {
-        problem = {header.line, "non e' un rapporto della verifica: intestazione attesa " +
-                                    expectedheader()};
+        problem = {header.line,
+                   "non e' un rapporto della verifica: intestazione attesa " + expectedheader()};
         return false;
     }
     retest = header.fields.size() == count + 1;
@@ -109,7 +109,8 @@ bool readplace(const Record& record, ReportRow& row, InputMask seen, Problem& pr
     }
     if (!readnumber(fields[bytecolumn].text, 1, byte) || byte != inputbyte(int32_t(input)) ||
         !readnumber(fields[bitcolumn].text, 1, bit) || bit != inputbitinbyte(int32_t(input))) {
-        problem = {record.line, "byte e bit non sono quelli dell'ingresso " + std::to_string(input)};
+        problem = {record.line,
+                   "byte e bit non sono quelli dell'ingresso " + std::to_string(input)};
         return false;
     }
     if ((seen & inputbit(int32_t(input))) != 0) {
@@ -140,8 +141,8 @@ bool readtimes(const Record& record, ReportRow& row, Problem& problem)
     }
     int64_t milliseconds = 0;
     if (!readisotime(start, row.start) || !readnumber(duration, 10, milliseconds)) {
-        problem = {record.line, "inizio " + quoted(start) + " o durata " + quoted(duration) +
-                                    " non validi"};
+        problem = {record.line,
+                   "inizio " + quoted(start) + " o durata " + quoted(duration) + " non validi"};
         return false;
     }
     row.timed = true;
@@ -149,12 +150,11 @@ bool readtimes(const Record& record, ReportRow& row, Problem& problem)
     return true;
 }
 
-bool readrow(const Record& record, size_t columns, InputMask seen, ReportRow& row,
-             Problem& problem)
+bool readrow(const Record& record, size_t columns, InputMask seen, ReportRow& row, Problem& problem)
 {
     if (record.fields.size() != columns) {
-        problem = {record.line, std::to_string(record.fields.size()) + " campi, non " +
-                                    std::to_string(columns)};
+        problem = {record.line,
+                   std::to_string(record.fields.size()) + " campi, non " + std::to_string(columns)};
         return false;
     }
     const std::vector<csv::Field>& fields = record.fields;
@@ -163,15 +163,15 @@ bool readrow(const Record& record, size_t columns, InputMask seen, ReportRow& ro
     Verdict previous = Verdict::nonprovato;
     if (!readplace(record, row, seen, problem) ||
         !readtext(fields[tagcolumn], tagcharacters, "sigla", row.tag, problem) ||
-        !readtext(fields[descriptioncolumn], descriptioncharacters, "descrizione",
-                  row.description, problem) ||
+        !readtext(fields[descriptioncolumn], descriptioncharacters, "descrizione", row.description,
+                  problem) ||
         !readresult(fields[resultcolumn], false, row.verdict, given, problem) ||
         !readtext(fields[detailcolumn], 200, "dettaglio", row.detail, problem)) {
         return false;
     }
     if (!readnumber(fields[edgescolumn].text, 9, edges)) {
-        problem = {fields[edgescolumn].line, "fronti " + quoted(fields[edgescolumn].text) +
-                                                 " non validi"};
+        problem = {fields[edgescolumn].line,
+                   "fronti " + quoted(fields[edgescolumn].text) + " non validi"};
         return false;
     }
     row.edges = static_cast<int32_t>(edges);

@@ -7,14 +7,14 @@
 
 namespace {
 
-const Verdict everyverdict[] = {Verdict::ok,       Verdict::invertito, Verdict::insieme,
-                                Verdict::scambiato, Verdict::bloccato, Verdict::rimbalzi,
-                                Verdict::nessunarisposta, Verdict::nonprovato};
+const Verdict everyverdict[] = {
+    Verdict::ok,       Verdict::invertito, Verdict::insieme,         Verdict::scambiato,
+    Verdict::bloccato, Verdict::rimbalzi,  Verdict::nessunarisposta, Verdict::nonprovato};
 
 LocalMoment momentof(int64_t milliseconds)
 {
-    return localmoment(std::chrono::system_clock::time_point{
-        std::chrono::milliseconds(milliseconds)});
+    return localmoment(
+        std::chrono::system_clock::time_point{std::chrono::milliseconds(milliseconds)});
 }
 
 bool listsinputs(Verdict verdict)
@@ -108,9 +108,9 @@ std::vector<ReportRow> retestrows(const std::vector<ReportRow>& previous,
 {
     std::vector<ReportRow> rows;
     for (const ReportRow& old : previous) {
-        const auto again = std::find_if(
-            checkedagain.begin(), checkedagain.end(),
-            [&old](const ReportRow& row) { return row.input == old.input; });
+        const auto again =
+            std::find_if(checkedagain.begin(), checkedagain.end(),
+                         [&old](const ReportRow& row) { return row.input == old.input; });
         if (again == checkedagain.end()) {
             ReportRow kept = old;
             kept.retested = false;
@@ -179,15 +179,14 @@ std::string outcometext(const CheckOutcome& outcome)
     if (outcome.faults == 0) {
         return complete ? "conforme" : "incompleta";
     }
-    const std::string faults =
-        "non conforme: " + std::to_string(outcome.faults) +
-        (outcome.faults == 1 ? " guasto" : " guasti");
+    const std::string faults = "non conforme: " + std::to_string(outcome.faults) +
+                               (outcome.faults == 1 ? " guasto" : " guasti");
     return complete ? faults : faults + "; incompleta";
 }
 
 std::string checkedtext(const CheckOutcome& outcome)
 {
     const std::string list = inputranges(outcome.checked);
-    return (list.empty() ? "nessuno" : list) + ", " +
-           std::to_string(countinputs(outcome.checked)) + " di " + std::to_string(inputcount);
+    return (list.empty() ? "nessuno" : list) + ", " + std::to_string(countinputs(outcome.checked)) +
+           " di " + std::to_string(inputcount);
 }

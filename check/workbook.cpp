@@ -92,8 +92,8 @@ std::string cellxml(const Cell& cell, const std::string& place, bool bold)
     case CellKind::empty:
         break;
     case CellKind::text:
-        return "<c r=\"" + place + "\" t=\"inlineStr\"" + style + "><is><t xml:space=\"preserve\">" +
-               xmltext(cell.text) + "</t></is></c>";
+        return "<c r=\"" + place + "\" t=\"inlineStr\"" + style +
+               "><is><t xml:space=\"preserve\">" + xmltext(cell.text) + "</t></is></c>";
     case CellKind::number:
         return "<c r=\"" + place + "\"" + style + "><v>" + numbertext(cell.number) + "</v></c>";
     case CellKind::datetime:
@@ -169,7 +169,8 @@ std::string contenttypes(size_t sheets)
         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Override PartName=\"/xl/workbook.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
         "<Override PartName=\"/xl/styles.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
     for (size_t index = 1; index <= sheets; ++index) {

@@ -51,7 +51,8 @@ std::string member(const std::string& zip, const std::string& name)
         const size_t namelength = read(zip, entry + 28, 2);
         const size_t local = read(zip, entry + 42, 4);
         if (read(zip, entry + 10, 2) != 0 || read(zip, entry + 24, 4) != size ||
-            read(zip, local, 4) != 0x04034B50U || read(zip, local + 14, 4) != read(zip, entry + 16, 4)) {
+            read(zip, local, 4) != 0x04034B50U ||
+            read(zip, local + 14, 4) != read(zip, entry + 16, 4)) {
             fail("a member not stored, or whose headers disagree");
         }
         if (zip.compare(entry + 46, namelength, name) == 0 && namelength == name.size()) {

@@ -130,8 +130,8 @@ Built build(const std::string& kind)
         if (row.edges > 0) {
             second += 47;
             row.timed = true;
-            row.start = LocalMoment{2026, 12, 16, 8, 15 + second / 60, second % 60,
-                                    (second * 37) % 1000, 3600};
+            row.start = LocalMoment{
+                2026, 12, 16, 8, 15 + second / 60, second % 60, (second * 37) % 1000, 3600};
             row.durationms = 180 + 23 * input;
         }
         if (kind == "retest" && input % 2 == 0) {

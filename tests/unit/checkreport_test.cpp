@@ -66,12 +66,13 @@ TEST(CheckReport, IsTheHeaderThenOneRowPerInputInListOrder)
     // A re-test's: the previous result of the rows checked again, none on the others.
     named[1].retested = true;
     named[1].previous = Verdict::nessunarisposta;
-    EXPECT_EQ(checkreport(named, true),
-              "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms;"
-              "esito_precedente\n"
-              "12;1;4;PS104;\"Pressostato aria; linea 2\";ok;;2;2026-12-16T08:15:02.431+01:00;180;\n"
-              "3;0;3;\"FC\"\"7\";Finecorsa;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0;"
-              "nessuna risposta\n");
+    EXPECT_EQ(
+        checkreport(named, true),
+        "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms;"
+        "esito_precedente\n"
+        "12;1;4;PS104;\"Pressostato aria; linea 2\";ok;;2;2026-12-16T08:15:02.431+01:00;180;\n"
+        "3;0;3;\"FC\"\"7\";Finecorsa;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0;"
+        "nessuna risposta\n");
 }
 
 // Runs a test in a time zone of its own, then restores the one it found.
@@ -156,9 +157,10 @@ TEST_F(LocalZone, ReportTimesComeFromTheFirstAndLastChange)
     held.lastchange = 1797405302431;
     IoList names;
     names.inputs[3] = {true, "PS104", "Pressostato"};
-    const std::vector<ReportRow> rows = reportrows(
-        {pressed, result(5, Verdict::nessunarisposta, "", 0), held, result(6, Verdict::pending, "", 0)},
-        names);
+    const std::vector<ReportRow> rows =
+        reportrows({pressed, result(5, Verdict::nessunarisposta, "", 0), held,
+                    result(6, Verdict::pending, "", 0)},
+                   names);
     ASSERT_EQ(rows.size(), 4U);
     EXPECT_EQ(isotextof(rows[0].start, true), "2026-12-16T08:15:02.431+01:00");
     EXPECT_EQ(rows[0].durationms, 180);

@@ -196,7 +196,8 @@ TEST(CommandLine, ASiteIsOneShortLineAndAReportsKindIsInItsName)
     };
     const std::string eighty(80, 'x');
     const Case cases[] = {
-        {{"check", "--site", "Depuratore Nord, QE01 \xC3\xA0"}, "Depuratore Nord, QE01 \xC3\xA0||||"},
+        {{"check", "--site", "Depuratore Nord, QE01 \xC3\xA0"},
+         "Depuratore Nord, QE01 \xC3\xA0||||"},
         {{"check", "--site", eighty}, "x"},
         {{"check", "--site", std::string(79, 'x') + "\xC3\xA0"}, "x"},
         {{"check", "--site", ""}, "||||"},

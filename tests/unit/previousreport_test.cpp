@@ -8,7 +8,8 @@
 
 namespace {
 
-const char header[] = "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n";
+const char header[] =
+    "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n";
 
 TEST(PreviousReport, ReadsWhatTheCheckWritesAsItWasWritten)
 {
@@ -69,8 +70,9 @@ TEST(PreviousReport, RefusesAnythingElseWithTheLine)
          "riga 2: sigla non valida: 'ABCDEFGHIJKLMNOPQ'"},
         {header + std::string("3;0;3;\"A\x01\";;ok;;2;;\n"), "riga 2: sigla non valida: 'A?'"},
         {header + std::string("3;0;3;\"open;;ok;;2;;\n"), "riga 2: virgolette aperte e mai chiuse"},
-        {header + std::string("3;0;3;;;ok;;2;;\xFF\n"), "riga 1: non e' un rapporto della verifica: "
-                                                        "testo non valido in UTF-8"},
+        {header + std::string("3;0;3;;;ok;;2;;\xFF\n"),
+         "riga 1: non e' un rapporto della verifica: "
+         "testo non valido in UTF-8"},
         {std::string("ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms;"
                      "esito_precedente\n3;0;3;;;ok;;2;;;forse\n"),
          "riga 2: esito sconosciuto 'forse'"},

@@ -98,14 +98,14 @@ TEST(ReportRows, DetailsThatListInputsAreReadWithTheirTags)
         {Verdict::bloccato, "0+1+2+5+6+7+8+9+10+11+13+14+15", true, 0xEFE7},
         // A tag that looks like a separator and a number is still one tag.
         {Verdict::insieme, "11+12 +12 X+13", true, 0x3800},
-        {Verdict::insieme, "3+4", false, 0},          // the tags are missing
-        {Verdict::insieme, "5+5", false, 0},          // twice
-        {Verdict::insieme, "6+5", false, 0},          // not rising
-        {Verdict::insieme, "16", false, 0},           // not an input
-        {Verdict::insieme, "05", false, 0},           // not as the lines write it
-        {Verdict::insieme, "5+", false, 0},           // cut
-        {Verdict::rimbalzi, "6", false, 0},           // an edge count
-        {Verdict::nonprovato, "status 2", false, 0},  // a status
+        {Verdict::insieme, "3+4", false, 0},         // the tags are missing
+        {Verdict::insieme, "5+5", false, 0},         // twice
+        {Verdict::insieme, "6+5", false, 0},         // not rising
+        {Verdict::insieme, "16", false, 0},          // not an input
+        {Verdict::insieme, "05", false, 0},          // not as the lines write it
+        {Verdict::insieme, "5+", false, 0},          // cut
+        {Verdict::rimbalzi, "6", false, 0},          // an edge count
+        {Verdict::nonprovato, "status 2", false, 0}, // a status
         {Verdict::scambiato, "", false, 0},
     };
     for (const Case& c : cases) {
@@ -118,8 +118,8 @@ TEST(ReportRows, DetailsThatListInputsAreReadWithTheirTags)
     // As the lines write them, they read back.
     for (const InputMask mask : {InputMask{0x0018}, InputMask{0xFFFF}, InputMask{0x1000}}) {
         InputMask inputs = 0;
-        EXPECT_TRUE(detailinputs(row(0, Verdict::insieme, namedinputs(names, mask, "+")), names,
-                                 inputs));
+        EXPECT_TRUE(
+            detailinputs(row(0, Verdict::insieme, namedinputs(names, mask, "+")), names, inputs));
         EXPECT_EQ(inputs, mask);
     }
 }
@@ -127,8 +127,12 @@ TEST(ReportRows, DetailsThatListInputsAreReadWithTheirTags)
 TEST(ReportRows, ARetestChecksFaultsAndUntestedInTheirOrderAndKeepsTheRest)
 {
     const std::vector<ReportRow> previous = {
-        row(7, Verdict::ok),       row(3, Verdict::scambiato, "4"), row(4, Verdict::nonprovato),
-        row(9, Verdict::invertito), row(1, Verdict::nessunarisposta), row(0, Verdict::rimbalzi, "5"),
+        row(7, Verdict::ok),
+        row(3, Verdict::scambiato, "4"),
+        row(4, Verdict::nonprovato),
+        row(9, Verdict::invertito),
+        row(1, Verdict::nessunarisposta),
+        row(0, Verdict::rimbalzi, "5"),
     };
     EXPECT_EQ(inputstoretest(previous, 0xFFFF), (std::vector<int8_t>{3, 4, 1, 0}));
     EXPECT_EQ(inputstoretest(previous, inputbit(1) | inputbit(7) | inputbit(4)),
@@ -143,9 +147,9 @@ TEST(ReportRows, ARetestChecksFaultsAndUntestedInTheirOrderAndKeepsTheRest)
         shown.push_back(std::to_string(row.input) + " " + verdictname(row.verdict) + " " +
                         (row.retested ? verdictname(row.previous) : "-"));
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"7 ok -", "3 scambiato -",
-                                               "4 bloccato non provato", "9 invertito -",
-                                               "1 ok nessuna risposta", "0 rimbalzi -"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"7 ok -", "3 scambiato -", "4 bloccato non provato",
+                                        "9 invertito -", "1 ok nessuna risposta", "0 rimbalzi -"}));
     EXPECT_EQ(rows[1].detail, "4");
 }
 

@@ -19,8 +19,8 @@ uint32_t read32(const std::string& bytes, size_t at)
 
 uint32_t read16(const std::string& bytes, size_t at)
 {
-    return uint32_t{static_cast<uint8_t>(bytes[at])} |
-           uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 8U;
+    return uint32_t{static_cast<uint8_t>(bytes[at])} | uint32_t{static_cast<uint8_t>(bytes[at + 1])}
+                                                           << 8U;
 }
 
 TEST(StoredZip, CrcIsTheFormats)
@@ -32,8 +32,8 @@ TEST(StoredZip, CrcIsTheFormats)
 
 TEST(StoredZip, HasEachMemberAsItIsAndADirectoryThatFindsIt)
 {
-    const std::vector<ZipMember> members = {{"a.txt", "alpha"}, {"xl/b.xml", ""},
-                                            {"c", std::string(70000, 'x')}};
+    const std::vector<ZipMember> members = {
+        {"a.txt", "alpha"}, {"xl/b.xml", ""}, {"c", std::string(70000, 'x')}};
     const std::string zip = storedzip(members);
     // The end of the central directory: its entries, size and start.
     const size_t end = zip.size() - 22;
@@ -104,7 +104,8 @@ TEST(Workbook, CellsHaveTheirKindsAndTheHeaderIsBoldAndFrozen)
     sheet.rows = {{textcell("ingresso"), textcell("sigla"), textcell("inizio")},
                   {numbercell(3), textcell("=A1+QE01-B00"), datetimecell(46372.25)},
                   {numbercell(12.5), Cell{}, textcell("-K3")}};
-    const std::string zip = workbookfile({Sheet{"Intestazione", {{textcell("Esito")}}, false}, sheet});
+    const std::string zip =
+        workbookfile({Sheet{"Intestazione", {{textcell("Esito")}}, false}, sheet});
     const std::string xml = member(zip, "xl/worksheets/sheet2.xml");
     ASSERT_FALSE(xml.empty());
     EXPECT_NE(xml.find("<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
