@@ -205,7 +205,7 @@ bool readall(const std::string& text, PreviousReport& report, Problem& problem)
             return false;
         }
         seen = static_cast<InputMask>(seen | inputbit(row.input));
-        report.names.inputs[static_cast<size_t>(row.input)] = {true, row.tag, row.description};
+        report.names.inputs[static_cast<uint8_t>(row.input)] = {true, row.tag, row.description};
         report.names.order.push_back(row.input);
         report.rows.push_back(row);
     }

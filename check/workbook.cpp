@@ -133,9 +133,9 @@ std::string columnsxml(const Sheet& sheet)
     std::string xml = "<cols>";
     for (size_t column = 0; column < widths.size(); ++column) {
         const std::string number = std::to_string(column + 1);
-        xml += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" +
-               std::to_string(std::min(maxwidth, widths[column] + widthmargin)) +
-               "\" customWidth=\"1\"/>";
+        const std::string width = std::to_string(std::min(maxwidth, widths[column] + widthmargin));
+        xml.append("<col min=\"").append(number).append("\" max=\"").append(number);
+        xml.append("\" width=\"").append(width).append("\" customWidth=\"1\"/>");
     }
     return xml + "</cols>";
 }
@@ -187,8 +187,9 @@ std::string workbookxml(const std::vector<Sheet>& sheets)
                       "\" xmlns:r=\"" + relationsnamespace + "\"><sheets>";
     for (size_t index = 1; index <= sheets.size(); ++index) {
         const std::string number = std::to_string(index);
-        xml += "<sheet name=\"" + xmltext(sheets[index - 1].name) + "\" sheetId=\"" + number +
-               "\" r:id=\"rId" + number + "\"/>";
+        xml.append("<sheet name=\"").append(xmltext(sheets[index - 1].name));
+        xml.append("\" sheetId=\"").append(number).append("\" r:id=\"rId").append(number);
+        xml.append("\"/>");
     }
     return xml + "</sheets></workbook>";
 }
@@ -198,8 +199,9 @@ std::string workbookrelations(size_t sheets)
     std::string xml = std::string(xmlhead) + "<Relationships xmlns=\"" + packagerelations + "\">";
     for (size_t index = 1; index <= sheets; ++index) {
         const std::string number = std::to_string(index);
-        xml += "<Relationship Id=\"rId" + number + "\" Type=\"" + relationsnamespace +
-               "/worksheet\" Target=\"worksheets/sheet" + number + ".xml\"/>";
+        xml.append("<Relationship Id=\"rId").append(number).append("\" Type=\"");
+        xml.append(relationsnamespace).append("/worksheet\" Target=\"worksheets/sheet");
+        xml.append(number).append(".xml\"/>");
     }
     xml += "<Relationship Id=\"rId" + std::to_string(sheets + 1) + "\" Type=\"" +
            relationsnamespace + "/styles\" Target=\"styles.xml\"/>";

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t index = 0; index < report.rows.size(); ++index) {
         const int8_t input = report.rows[index].input;
         if (input < 0 || input > 15 || seen[input] || report.names.order[index] != input ||
-            report.names.inputs[static_cast<size_t>(input)].tag != report.rows[index].tag) {
+            report.names.inputs[static_cast<uint8_t>(input)].tag != report.rows[index].tag) {
             fail("an input outside 0-15, twice, or not as its names say");
         }
         seen[input] = true;

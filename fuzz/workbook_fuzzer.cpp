@@ -57,7 +57,7 @@ std::string member(const std::string& zip, const std::string& name)
         }
         if (zip.compare(entry + 46, namelength, name) == 0 && namelength == name.size()) {
             const size_t data = local + 30 + read(zip, local + 26, 2) + read(zip, local + 28, 2);
-            const std::string contents = zip.substr(data, size);
+            std::string contents = zip.substr(data, size);
             if (contents.size() != size || zipcrc32(contents) != read(zip, entry + 16, 4)) {
                 fail("a member cut short or with another CRC");
             }

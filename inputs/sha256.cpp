@@ -1,6 +1,7 @@
 #include "inputs/sha256.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -23,10 +24,10 @@ uint32_t rotated(uint32_t value, unsigned count)
 void compress(std::array<uint32_t, 8>& hash, const unsigned char* block)
 {
     uint32_t words[64];
-    for (unsigned index = 0; index < 16; ++index) {
-        words[index] = (uint32_t{block[index * 4]} << 24U) |
-                       (uint32_t{block[index * 4 + 1]} << 16U) |
-                       (uint32_t{block[index * 4 + 2]} << 8U) | uint32_t{block[index * 4 + 3]};
+    for (size_t index = 0; index < 16; ++index) {
+        const unsigned char* word = block + index * 4;
+        words[index] = (uint32_t{word[0]} << 24U) | (uint32_t{word[1]} << 16U) |
+                       (uint32_t{word[2]} << 8U) | uint32_t{word[3]};
     }
     for (unsigned index = 16; index < 64; ++index) {
         const uint32_t before = words[index - 15];
