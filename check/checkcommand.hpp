@@ -2,8 +2,8 @@
 // the operator's keys on standard input and the report file.
 #pragma once
 
+#include "check/checkoptions.hpp"
 #include "check/previousreport.hpp"
-#include "commandline/options.hpp"
 #include "inputs/iolist.hpp"
 #include "inputs/times.hpp"
 #include "platform/wholefile.hpp"

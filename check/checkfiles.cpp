@@ -5,6 +5,7 @@
 #include "inputs/inputbits.hpp"
 #include "inputs/sha256.hpp"
 #include "platform/exitstatus.hpp"
+#include "requests/module.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool readlist(const CheckOptions& options, CommandStreams& streams, CheckFiles& 
 {
     std::string problem;
     std::string bytes;
-    if (!readiolistfile(options.iolistfile, files.list, problem, &bytes)) {
+    if (!readiolistfile(options.iolistfile, moduleequipment, files.list, problem, &bytes)) {
         streams.err << problem << "\n";
         return false;
     }

@@ -12,7 +12,7 @@
 #include "check/checksheets.hpp"
 #include "check/htmlreport.hpp"
 #include "check/reportrows.hpp"
-#include "commandline/options.hpp"
+#include "check/checkoptions.hpp"
 #include "inputs/iolist.hpp"
 
 namespace {
