@@ -211,12 +211,8 @@ void openinglines(const CheckOptions& options, const CheckFiles& files, CommandS
         streams.out << sitelead << options.site << "\n";
     }
     if (files.retest) {
-        InputMask again = 0;
-        for (const int8_t input : files.inputs) {
-            again = static_cast<InputMask>(again | inputbit(input));
-        }
         streams.out << retestlead << options.retestpath << ": di nuovo gli ingressi "
-                    << inputranges(again) << "\n";
+                    << inputranges(maskofinputs(files.inputs)) << "\n";
     }
 }
 

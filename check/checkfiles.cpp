@@ -102,11 +102,7 @@ bool readprevious(const CheckOptions& options, CommandStreams& streams, CheckFil
 std::vector<int8_t> checkedinputs(const CheckOptions& options, const CheckFiles& files)
 {
     if (files.retest) {
-        InputMask wanted = 0;
-        for (const int8_t input : options.inputs) {
-            wanted = static_cast<InputMask>(wanted | inputbit(input));
-        }
-        return inputstoretest(files.previous.rows, wanted);
+        return inputstoretest(files.previous.rows, maskofinputs(options.inputs));
     }
     return files.havelist && !options.inputsgiven ? files.list.order : options.inputs;
 }

@@ -1,6 +1,7 @@
 #include "check/checksheets.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "check/checklines.hpp"
 #include "check/workbook.hpp"
@@ -216,9 +217,8 @@ std::string checkworkbook(const CheckPage& page, const std::vector<ReportRow>& r
     Sheet head{"Intestazione", headrows(page), false};
     Sheet inputs{"Ingressi", {}, true};
     std::vector<Cell> header;
-    for (const char* column : rowcolumns) {
-        header.push_back(textcell(column));
-    }
+    std::transform(std::begin(rowcolumns), std::end(rowcolumns), std::back_inserter(header),
+                   [](const char* column) { return textcell(column); });
     if (page.retest) {
         header.insert(header.begin() + previousplace, textcell(previouscolumnname));
     }

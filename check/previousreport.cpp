@@ -1,5 +1,7 @@
 #include "check/previousreport.hpp"
 
+#include <numeric>
+
 #include "check/checkreport.hpp"
 #include "inputs/csvfields.hpp"
 #include "inputs/inputbits.hpp"
@@ -75,10 +77,8 @@ bool readnumber(const std::string& text, size_t digits, int64_t& value)
         (text.size() > 1 && text[0] == '0')) {
         return false;
     }
-    value = 0;
-    for (const char digit : text) {
-        value = value * 10 + (digit - '0');
-    }
+    value = std::accumulate(text.begin(), text.end(), int64_t{0},
+                            [](int64_t sum, char digit) { return sum * 10 + (digit - '0'); });
     return true;
 }
 

@@ -72,13 +72,14 @@ RowMark verdictmark(Verdict verdict)
 
 bool verdictnamed(const std::string& name, Verdict& verdict)
 {
-    for (const Verdict candidate : everyverdict) {
-        if (name == verdictname(candidate)) {
-            verdict = candidate;
-            return true;
-        }
+    const Verdict* found =
+        std::find_if(std::begin(everyverdict), std::end(everyverdict),
+                     [&name](Verdict candidate) { return name == verdictname(candidate); });
+    if (found == std::end(everyverdict)) {
+        return false;
     }
-    return false;
+    verdict = *found;
+    return true;
 }
 
 std::vector<ReportRow> reportrows(const std::vector<InputResult>& results, const IoList& names)

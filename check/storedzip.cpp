@@ -1,11 +1,13 @@
 #include "check/storedzip.hpp"
 
 #include <array>
+#include <numeric>
 
 namespace {
 
-// 1 January 1980, 00:00, as MS-DOS dates and times are written.
-constexpr uint16_t dosdate = (0U << 9U) | (1U << 5U) | 1U;
+// 1 January 1980, 00:00, as MS-DOS dates and times are written: the years
+// since 1980 from bit 9 (none), the month from bit 5, the day.
+constexpr uint16_t dosdate = (1U << 5U) | 1U;
 constexpr uint16_t dostime = 0;
 // Version 2.0 of the format is needed to read a stored member.
 constexpr uint16_t neededversion = 20;
@@ -56,10 +58,10 @@ void commonfields(std::string& out, const ZipMember& member, uint32_t crc)
 uint32_t zipcrc32(const std::string& bytes)
 {
     static const std::array<uint32_t, 256> table = crctable();
-    uint32_t crc = 0xFFFFFFFFU;
-    for (const char byte : bytes) {
-        crc = table[(crc ^ static_cast<uint8_t>(byte)) & 0xFFU] ^ (crc >> 8U);
-    }
+    const uint32_t crc =
+        std::accumulate(bytes.begin(), bytes.end(), 0xFFFFFFFFU, [](uint32_t sum, char byte) {
+            return table[(sum ^ static_cast<uint8_t>(byte)) & 0xFFU] ^ (sum >> 8U);
+        });
     return crc ^ 0xFFFFFFFFU;
 }
 

@@ -1,5 +1,7 @@
 #include "inputs/inputbits.hpp"
 
+#include <numeric>
+
 InputMask inputmask(const uint8_t bytes[2])
 {
     return static_cast<InputMask>(bytes[0] | static_cast<unsigned>(bytes[1]) << 8U);
@@ -50,4 +52,12 @@ std::string inputranges(InputMask mask)
         input = last + 1;
     }
     return text;
+}
+
+InputMask maskofinputs(const std::vector<int8_t>& inputs)
+{
+    return std::accumulate(inputs.begin(), inputs.end(), InputMask{0},
+                           [](InputMask mask, int8_t input) {
+                               return static_cast<InputMask>(mask | inputbit(input));
+                           });
 }

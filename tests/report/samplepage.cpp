@@ -9,10 +9,10 @@
 #include <string>
 
 #include "check/checklines.hpp"
+#include "check/checkoptions.hpp"
 #include "check/checksheets.hpp"
 #include "check/htmlreport.hpp"
 #include "check/reportrows.hpp"
-#include "check/checkoptions.hpp"
 #include "inputs/iolist.hpp"
 
 namespace {
