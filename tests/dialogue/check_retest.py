@@ -34,14 +34,14 @@ def press(byte):
 
 
 def run(program, folder, arguments, inputs=REST):
-    log = os.path.join(folder, "calls.log")
+    """Runs the check from a folder of its own inside folder; returns its
+    result and whether it opened the bus."""
+    own = tempfile.mkdtemp(dir=folder)
+    log = os.path.join(own, "calls.log")
     settings = dict(RIOSIM_INPUTS=inputs, RIOSIM_LOG=program.host_path(log), LC_ALL="C.UTF-8")
-    result = program.run(folder, program.expected_output(b""), settings, "sim", LIMIT,
+    result = program.run(own, program.expected_output(b""), settings, "sim", LIMIT,
                          ["check", "--interval", "1", "--timeout", "2"] + arguments)
-    opened = os.path.exists(log)
-    if opened:
-        os.remove(log)
-    return result, opened
+    return result, os.path.exists(log)
 
 
 def asked(output):
