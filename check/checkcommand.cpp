@@ -180,6 +180,7 @@ void takekeys(CheckRun& run)
 void followcheck(CheckRun& run)
 {
     ReadLoop loop;
+    loop.equipment = run.options.equipment;
     loop.intervalms = run.options.intervalms;
     loop.report = [&run](const Reply& reply) {
         CheckRead read;
@@ -242,6 +243,8 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
     // startcheck copies what it is given; cppcheck takes its result for a view of it.
     // cppcheck-suppress danglingTemporaryLifetime
     run.head.site = options.site;
+    run.state.equipment = options.equipment;
+    run.head.equipment = options.equipment;
     run.head.computer = computername();
     run.head.version = RIOCONSOLE_VERSION;
     run.head.started = localmoment(startedat);

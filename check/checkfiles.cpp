@@ -56,7 +56,7 @@ bool readlist(const CheckOptions& options, CommandStreams& streams, CheckFiles& 
 {
     std::string problem;
     std::string bytes;
-    if (!readiolistfile(options.iolistfile, moduleequipment, files.list, problem, &bytes)) {
+    if (!readiolistfile(options.iolistfile, options.equipment, files.list, problem, &bytes)) {
         streams.err << problem << "\n";
         return false;
     }

@@ -119,7 +119,7 @@ std::vector<std::vector<Cell>> headrows(const CheckPage& page)
     std::vector<std::vector<Cell>> rows = {
         {textcell("Impianto"), textcell(page.site)},
         {textcell("Modulo"), textcell(modulename)},
-        {textcell("Equipment"), numbercell(moduleequipment)},
+        {textcell("Equipment"), numbercell(page.equipment)},
         {textcell("Computer"), textcell(page.computer)},
         {textcell("Programma"), textcell("rioconsole " + page.version)},
         {textcell("Inizio"), momentcell(page.started)},

@@ -45,6 +45,8 @@ struct PageCount {
 struct CheckPage {
     // The plant, cabinet or job, as the engineer gave it; may be empty.
     std::string site;
+    // The equipment checked: its PROFIBUS address.
+    int16_t equipment = moduleequipment;
     std::string computer;
     std::string version;
     LocalMoment started;
