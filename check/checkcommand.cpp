@@ -12,6 +12,7 @@
 #include "platform/exitstatus.hpp"
 #include "platform/host.hpp"
 #include "platform/interruption.hpp"
+#include "platform/operatorkeys.hpp"
 #include "requests/busrequests.hpp"
 #include "session/ending.hpp"
 

@@ -1,11 +1,11 @@
 #include "commands/dispatch.hpp"
 
 #include "check/checkcommand.hpp"
+#include "commandline/interruptionhelp.hpp"
 #include "commandline/usage.hpp"
 #include "commands/readwrite.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
-#include "platform/textoutput.hpp"
 #include "requests/busrequests.hpp"
 #include "requests/requesttexts.hpp"
 #include "session/ending.hpp"
@@ -22,12 +22,18 @@ int notresident(CommandStreams& streams)
 }
 
 // Opens the bus for a command; false, with the reason written, when the
-// communication software does not answer.
+// communication software does not answer, or when the session was
+// interrupted first.
 bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, int& status)
 {
     int16_t initstatus = 0;
-    if (openbus(library, initstatus)) {
+    const Opening opening = openbus(library, initstatus);
+    if (opening == Opening::open) {
         return true;
+    }
+    if (opening == Opening::interrupted) {
+        status = interruptionstatus();
+        return false;
     }
     status = notresident(streams);
     writeinitbusreason(streams.err, initstatus);

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "fieldbus/buscall.hpp"
-#include "platform/watchdog.hpp"
+#include "platform/clock.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::atomic<int64_t> callinprogress{nocall};
 struct CallInProgress {
     explicit CallInProgress(Call call)
     {
-        callinprogress = watchclockms() * (callmask + 1) + call;
+        callinprogress = steadyms() * (callmask + 1) + call;
     }
     ~CallInProgress()
     {
@@ -66,26 +66,25 @@ Reply request(RequestFunction FieldbusLibrary::*function, Call call)
 
 } // namespace
 
-bool openbus(const FieldbusLibrary& library, int16_t& status)
+Opening openbus(const FieldbusLibrary& library, int16_t& status)
 {
     bus::setstartvalues();
     boundlibrary = &library;
     busopen = false;
+    status = 0;
     if (stopped) {
-        status = 0;
-        return false;
+        return Opening::interrupted;
     }
     {
         const CallInProgress progress(initbuscall);
         if (stopped) {
-            status = 0;
-            return false;
+            return Opening::interrupted;
         }
         callstatusfunction(library.initbus, &bus::status);
     }
     status = bus::status;
     busopen = bus::status == 0;
-    return busopen;
+    return busopen ? Opening::open : Opening::failed;
 }
 
 void closebus()

@@ -25,10 +25,15 @@ struct Reply {
     int8_t bytes[2]; // the bytes read, when done with status 0
 };
 
+enum class Opening : int8_t {
+    open,        // initbus answered 0
+    failed,      // initbus answered another status: the software is not resident
+    interrupted, // the session was interrupted first: nothing was called
+};
+
 // Sets the bus request block to its start values and calls initbus with
-// library. True when the communication software answered 0; status gets
-// initbus's answer. Once requests are stopped it calls nothing and is false.
-bool openbus(const FieldbusLibrary& library, int16_t& status);
+// library, unless requests are stopped; status gets initbus's answer.
+Opening openbus(const FieldbusLibrary& library, int16_t& status);
 
 // Calls exitbus once, only after a successful openbus and only if it was not
 // yet called.
@@ -41,12 +46,12 @@ int16_t exitbusstatus();
 // signal handler.
 void stoprequests();
 
-// When the library call in progress started (watchclockms), or -1 when none
+// When the library call in progress started (steadyms), or -1 when none
 // is. Safe on any thread and in a signal handler.
 int64_t callstartms();
 
 // For a session end that cannot wait any longer for the library: when a
-// library call that started at or before startedby (watchclockms) is in
+// library call that started at or before startedby (steadyms) is in
 // progress, it is given up for good (the thread that made it never goes on)
 // and its name is returned; otherwise null. Safe on any thread and in a
 // signal handler; makes no library call.

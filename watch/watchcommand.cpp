@@ -4,7 +4,7 @@
 
 #include "inputs/schedule.hpp"
 #include "platform/exitstatus.hpp"
-#include "platform/interruption.hpp"
+#include "platform/outputwriter.hpp"
 #include "requests/busrequests.hpp"
 #include "session/ending.hpp"
 #include "watch/watchsink.hpp"
