@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/clock.hpp"
 #include "platform/interruption.hpp"
 #include "platform/outputwriter.hpp"
 #include "platform/posix/interruptionwake.hpp"
@@ -57,19 +58,26 @@ void noteoutputerror(int error)
 // what is left is to be dropped.
 bool waitwritable()
 {
+    // Counted from the first wait after the interruption: a signal that
+    // breaks the wait (the interruption's timer) does not start it again.
+    int64_t dropat = -1;
     for (;;) {
         const bool interrupted = sessioninterrupted();
+        if (interrupted && dropat < 0) {
+            dropat = steadyms() + outputdropms;
+        }
+        const int64_t left = interrupted ? dropat - steadyms() : -1;
+        if (interrupted && left <= 0) {
+            return false;
+        }
         pollfd waits[2] = {{output(), POLLOUT, 0}, {interruptionwake(), POLLIN, 0}};
-        const int ready = poll(waits, interrupted ? 1 : 2, interrupted ? outputdropms : -1);
+        const int ready = poll(waits, interrupted ? 1 : 2, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready < 0 || waits[0].revents != 0) {
             // Ready, or in error: the write will say.
             return true;
-        }
-        if (interrupted) {
-            return false;
         }
     }
 }
