@@ -23,10 +23,10 @@ struct InterruptionHooks {
     void (*hurry)() = nullptr;
 };
 
-// Installs the handlers with the hooks; called once, first of all: a write
+// Installs the handlers with the given hooks; called once, first of all: a write
 // to a closed pipe then fails instead of ending the program. A signal that
 // the program was started with ignored stays ignored.
-void watchforinterruption(const InterruptionHooks& hooks);
+void watchforinterruption(const InterruptionHooks& given);
 
 bool sessioninterrupted();
 

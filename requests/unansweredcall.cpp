@@ -42,7 +42,8 @@ int lookatcall(int64_t interruptedms)
     if (started < 0) {
         return lookagainms;
     }
-    const int64_t deadline = (started > interruptedms ? started : interruptedms) + unansweredgracems;
+    const int64_t deadline =
+        (started > interruptedms ? started : interruptedms) + unansweredgracems;
     const int64_t left = deadline - steadyms();
     if (left > 0) {
         return static_cast<int>(left);

@@ -49,8 +49,8 @@ void runlooks()
                 hooks.hurry();
             }
         }
-        const DWORD wait = hooks.look != nullptr ? static_cast<DWORD>(hooks.look(interruptedms))
-                                                 : INFINITE;
+        const DWORD wait =
+            hooks.look != nullptr ? static_cast<DWORD>(hooks.look(interruptedms)) : INFINITE;
         (void)WaitForSingleObject(lookevent, wait);
     }
 }

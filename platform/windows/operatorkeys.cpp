@@ -169,4 +169,3 @@ bool waitforinput(std::chrono::steady_clock::time_point deadline)
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return operatorbuffer().waitforinput(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
 }
-

@@ -1,7 +1,8 @@
 """An interruption that comes before the bus is open, while a command still
 reads its I/O list from a FIFO: the program ends with the interruption's
 status, says nothing of the communication software (no non-resident line,
-no initbus status) and makes no library call at all."""
+no initbus status) and makes no library call at all. Linux only: a FIFO
+is no Windows file, and what Wine makes of one is Wine's."""
 
 import argparse
 import errno
@@ -87,6 +88,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
+    if program.windows:
+        print("FIFOs are POSIX only: nothing to check under Wine")
+        return 0
     return report([(case[0], run_case(program, case)) for case in CASES])
 
 
