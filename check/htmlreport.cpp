@@ -1,7 +1,8 @@
 #include "htmlreport.hpp"
 
+#include "inputs/inputbits.hpp"
 #include "inputs/utf8.hpp"
-#include "requests/busrequests.hpp"
+#include "requests/module.hpp"
 
 namespace {
 
@@ -114,7 +115,8 @@ std::string facts(const CheckPage& page)
 
 std::string inputrow(const PageRow& row)
 {
-    const std::string place = std::to_string(row.input / 8) + "." + std::to_string(row.input % 8);
+    const std::string place =
+        std::to_string(inputbyte(row.input)) + "." + std::to_string(inputbitinbyte(row.input));
     std::string html =
         "<tr class=\"" + std::string(markclasses[static_cast<int>(row.mark)]) + "\">";
     html += element("td", std::to_string(row.input), "number");

@@ -124,7 +124,7 @@ int answerwithoutbus(const Command& command, CommandStreams& streams)
         return streams.out ? exitsuccess : exitoutputfailed;
     }
     if (std::holds_alternative<WriteOptions>(command)) {
-        streams.err << refusaltext << "\n";
+        streams.err << refusaltext(moduleequipment) << "\n";
         return exitbadrequest;
     }
     const auto* bad = std::get_if<BadCommandLine>(&command);

@@ -12,4 +12,4 @@ std::tm localtimeof(std::time_t moment);
 int32_t utcoffsetof(std::time_t moment);
 
 // A steady clock in milliseconds, safe in a signal handler.
-int64_t steadyms();
+int64_t steadyclockms();

@@ -17,7 +17,7 @@ struct InterruptionHooks {
     // again at a further one.
     void (*stop)() = nullptr;
     // Right after stop, then each time the milliseconds it returned have
-    // passed; interruptedms is when the first interruption came (steadyms).
+    // passed; interruptedms is when the first interruption came (steadyclockms).
     int (*look)(int64_t interruptedms) = nullptr;
     // At each further interruption.
     void (*hurry)() = nullptr;

@@ -44,7 +44,7 @@ int lookatcall(int64_t interruptedms)
     }
     const int64_t deadline =
         (started > interruptedms ? started : interruptedms) + unansweredgracems;
-    const int64_t left = deadline - steadyms();
+    const int64_t left = deadline - steadyclockms();
     if (left > 0) {
         return static_cast<int>(left);
     }

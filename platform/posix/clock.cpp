@@ -20,7 +20,7 @@ int32_t utcoffsetof(std::time_t moment)
     return static_cast<int32_t>(local.tm_gmtoff);
 }
 
-int64_t steadyms()
+int64_t steadyclockms()
 {
     // clock_gettime, unlike the C++ clocks, is named safe in a signal handler.
     timespec now = {};

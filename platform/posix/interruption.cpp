@@ -57,7 +57,7 @@ extern "C" void onsignal(int signalnumber)
     int none = 0;
     // The first signal decides the exit status; a second one only hurries the end.
     if (caughtsignal.compare_exchange_strong(none, signalnumber)) {
-        interruptedms = steadyms();
+        interruptedms = steadyclockms();
         if (hooks.stop != nullptr) {
             hooks.stop();
         }

@@ -64,9 +64,9 @@ bool waitwritable()
     for (;;) {
         const bool interrupted = sessioninterrupted();
         if (interrupted && dropat < 0) {
-            dropat = steadyms() + outputdropms;
+            dropat = steadyclockms() + outputdropms;
         }
-        const int64_t left = interrupted ? dropat - steadyms() : -1;
+        const int64_t left = interrupted ? dropat - steadyclockms() : -1;
         if (interrupted && left <= 0) {
             return false;
         }

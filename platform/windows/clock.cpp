@@ -25,7 +25,7 @@ int32_t utcoffsetof(std::time_t moment)
     return static_cast<int32_t>(shifted - moment);
 }
 
-int64_t steadyms()
+int64_t steadyclockms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())

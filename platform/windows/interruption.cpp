@@ -70,7 +70,7 @@ BOOL WINAPI oncontrolevent(DWORD event)
         return FALSE;
     }
     if (!interrupted) {
-        interruptedms = steadyms();
+        interruptedms = steadyclockms();
     }
     interrupted = true;
     ++eventcount;
