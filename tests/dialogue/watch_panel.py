@@ -57,7 +57,7 @@ def panel(head, counts, states, changes, last):
             "stato   " + "".join("   " + states[n] * 5 for n in inputs),
             "cambi   " + "".join("%8d" % changes[n] for n in inputs))]
         shown.append("")
-    return shown + [last]
+    return shown + [last, "", re.escape("Ctrl-C per terminare")]
 
 
 AFTER_SEQUENCE = panel("risponde", "letture 6   fallite 0", ".#.##.#.##....##",
@@ -69,9 +69,12 @@ LINES = [T + " 01011010 11000011", T + r" 01011011 11000011 \+0", T + " 00011011
          T + " 00011011 01000011 -15", T + " 01011010 11000011 -0 \\+6 \\+15", ""]
 FAILING_LINES = [T + " 00000000 00000000", T + r" 00000001 00000000 \+0",
                  T + re.escape(" problemi relativi all'equipment numero 20 (status 9)"), ""]
-LOG_LINES = HEADER + events("0x5A;0xC3;11000011 01011010;;;0", "0x5B;0xC3;11000011 01011011;0;;0",
-                            "0x1B;0xC3;11000011 00011011;;6;0", "0x1B;0x43;01000011 00011011;;15;0",
-                            "0x5A;0xC3;11000011 01011010;6 15;0;0")
+LOG_LINES = HEADER + events("20;inizio;0x5A;0xC3;01011010 11000011;;;0",
+                            "20;cambio;0x5B;0xC3;01011011 11000011;0;;0",
+                            "20;cambio;0x1B;0xC3;00011011 11000011;;6;0",
+                            "20;cambio;0x1B;0x43;00011011 01000011;;15;0",
+                            "20;cambio;0x5A;0xC3;01011010 11000011;6 15;0;0",
+                            "20;fine;0x5A;0xC3;01011010 11000011;;;0")
 
 # expected: the screen's first rows (patterns); lines: None when they are
 # lines, or the lines that may stand in for the panel under Wine; colour:
@@ -97,6 +100,8 @@ CASES = [
          window=(79, ROWS)),
     Case("a window shorter than the panel and the line below it", COUNT6,
          {"RIOSIM_INPUTS": SEQUENCE}, LINES, None, 0, window=(COLUMNS, 12)),
+    Case("a window one row short of the panel, its end line and the line below", COUNT6,
+         {"RIOSIM_INPUTS": SEQUENCE}, LINES, None, 0, window=(COLUMNS, 14)),
 ]
 
 
@@ -292,7 +297,7 @@ def live_until_ctrl_c(program):
             write_inputs(inputs, value)
             if not terminal.wait_for(lambda screen, expected=expected: matches(screen, expected)):
                 problems.append("after %s the screen shows\n    %s" % (
-                    value, "\n    ".join(rows(terminal.screen)[:13])))
+                    value, "\n    ".join(rows(terminal.screen)[:15])))
                 break
             if not logged_lines(events, 2 + step):
                 problems.append("after %s the log does not have its line yet" % value)
@@ -310,7 +315,7 @@ def live_until_ctrl_c(program):
         last = steps[-1][1]
         if not matches(terminal.screen, last):
             problems.append("after Ctrl-C the screen shows\n    %s"
-                            % "\n    ".join(rows(terminal.screen)[:13]))
+                            % "\n    ".join(rows(terminal.screen)[:15]))
         # Drawn over itself: nothing below the panel but what the terminal echoed.
         if any(row.strip() for row in rows(terminal.screen)[len(last) + 1:]):
             problems.append("the panel scrolled instead of being drawn in place")
@@ -357,9 +362,9 @@ def follows_resize(program):
                                       "nessun cambio")),
             ((100, 30), "0x5B,0xC3", panel("risponde", counts, "##.##.#.##....##",
                                            [1] + [0] * 15, r"cambiato %s \+0" % T)),
-            ((80, 13), "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##",
+            ((80, 15), "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##",
                                           [2] + [0] * 15, r"cambiato %s -0" % T)),
-            ((60, 13), "0x5B,0xC3", None),
+            ((60, 15), "0x5B,0xC3", None),
             ((80, 24), "0x1B,0xC3", None),
         ]
         problems = []
@@ -403,7 +408,7 @@ def redraw_rate(program):
         status = terminal.finish()
         elapsed = time.monotonic() - started
     frames = terminal.raw.count(b"\x1b[?25l")
-    redraws = terminal.raw.count(b"\r\x1b[12A\x1b[?25l")
+    redraws = terminal.raw.count(b"\r\x1b[14A\x1b[?25l")
     if status != 0:
         return "exit status %r" % status
     if redraws != frames - 1:
@@ -418,8 +423,9 @@ IOLIST = ("ingresso;sigla;descrizione\r\n0;FC101;Finecorsa porta aperta\r\n"
 
 
 def tag_row(tags):
-    """The row of tags under a row of states: each cut to 7 characters, right-aligned."""
-    return re.escape(("sigla   " + "".join("%8s" % tag[:7] for tag in tags)).rstrip())
+    """The row of tags under a row of states, right-aligned: a tag over 7 characters by its end."""
+    return re.escape(("sigla   " + "".join("%8s" % (tag if len(tag) <= 7 else "~" + tag[-6:])
+                                            for tag in tags)).rstrip())
 
 
 def panel_with_tags(program):

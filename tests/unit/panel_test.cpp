@@ -124,6 +124,13 @@ TEST_P(PanelDrawing, ShowsTheStateByShape)
     EXPECT_EQ(onlamps, onrows);
 }
 
+// The row of the last change, above the line that says how to end.
+std::string changerow(const std::string& frame)
+{
+    const std::vector<std::string> rows = visiblerows(frame);
+    return rows.size() >= 3 ? rows[rows.size() - 3] : "";
+}
+
 std::vector<std::string> screen(std::initializer_list<std::string> rows)
 {
     return rows;
@@ -149,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       0",
                     "",
                     "nessun cambio",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "changes are counted input by input",
@@ -171,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       2",
                     "",
                     "cambiato 10:15:09.730 -0 +6 +15",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "a failed read: the head line says so, the inputs stay as last read",
@@ -191,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       0",
                     "",
                     "cambiato 10:15:02.218 +1",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "failing from the start: the inputs are not known",
@@ -208,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       0",
                     "",
                     "nessun cambio",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "the good read after a failure counts the changes since the last good one",
@@ -230,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "cambiato 10:15:02.518 +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 +13 +14 "
                     "+15",
+                    "",
+                    "Ctrl-C per terminare",
                 })}),
         testing::Bool()));
 
@@ -267,9 +284,9 @@ TEST(Panel, RedrawsInPlace)
     const std::string first = drawpanel(state, false, false);
     const std::string again = drawpanel(state, true, false);
     EXPECT_EQ(first.rfind("\x1b[?25l", 0), 0U);
-    EXPECT_EQ(again.rfind("\r\x1b[12A\x1b[?25l", 0), 0U);
+    EXPECT_EQ(again.rfind("\r\x1b[14A\x1b[?25l", 0), 0U);
     EXPECT_EQ(again.substr(again.size() - 8), "\r\n\x1b[?25h");
-    EXPECT_EQ(again.substr(std::string("\r\x1b[12A").size()), first);
+    EXPECT_EQ(again.substr(std::string("\r\x1b[14A").size()), first);
     // Each row erases what an earlier, longer row left.
     std::istringstream rows(first);
     std::string row;
@@ -281,7 +298,7 @@ TEST(Panel, RedrawsInPlace)
     EXPECT_EQ(panelclosing(), "\x1b[0m\x1b[?25h");
 }
 
-// With an I/O list: a row of tags under each row of states, each cut to its
+// With an I/O list: a row of tags under each row of states, each in its
 // cell, and the last change with its tags, and the description of an input
 // that changed alone.
 TEST(Panel, ShowsTheTagsOfTheList)
@@ -294,7 +311,7 @@ TEST(Panel, ShowsTheTagsOfTheList)
                                                  std::string(80, 'd') +
                                                  "\n"
                                                  "15;;senza sigla\n",
-                                             "elenco.csv");
+                                             "elenco.csv", 20);
     ASSERT_TRUE(reading.accepted) << reading.refusal;
     PanelState state;
     usetags(state, reading.list);
@@ -313,7 +330,7 @@ TEST(Panel, ShowsTheTagsOfTheList)
                         "",
                         "ingresso       0       1       2       3       4       5       6       7",
                         "stato      #####   .....   .....   #####   .....   .....   #####   .....",
-                        "sigla      FC101                   PS104                 +QE1-K1",
+                        "sigla      FC101                   PS104                 ~:X1-14",
                         "cambi          1       0       0       1       0       0       1       0",
                         "",
                         "ingresso       8       9      10      11      12      13      14      15",
@@ -322,20 +339,53 @@ TEST(Panel, ShowsTheTagsOfTheList)
                         "cambi          0       0       0       0       0       0       0       0",
                         "",
                         "cambiato 10:15:04.950 +0 FC101 +6 +QE1-K12.3:X1-14",
+                        "",
+                        "Ctrl-C per terminare",
                     }));
-    EXPECT_EQ(drawpanel(state, true, true).rfind("\r\x1b[14A", 0), 0U);
+    EXPECT_EQ(drawpanel(state, true, true).rfind("\r\x1b[16A", 0), 0U);
 
     // One input alone: its description too, the row cut short of the last column.
     const uint8_t nine[2] = {0x49, 0x02};
     countread(state, 0, nine, "10:15:05.000");
-    const std::string last = visiblerows(drawpanel(state, false, true)).back();
+    const std::string last = changerow(drawpanel(state, false, true));
     EXPECT_EQ(last, "cambiato 10:15:05.000 +9 UR\xc3\x80 " + std::string(79 - 29, 'd'));
     const uint8_t three[2] = {0x41, 0x02};
     countread(state, 0, three, "10:15:06.000");
-    EXPECT_EQ(visiblerows(drawpanel(state, false, true)).back(),
+    EXPECT_EQ(changerow(drawpanel(state, false, true)),
               "cambiato 10:15:06.000 -3 PS104 Pressostato aria; linea 2");
     // Without a list: the panel as it was.
     EXPECT_EQ(panelheight(PanelState{}), panelrows);
+}
+
+// Tags that differ read differently in their cells: reference designations
+// by their ends, where they differ; tags whose ends are alike by their
+// starts, or by the part where they differ; a tag listed twice alike.
+TEST(Panel, TagsReadApartInTheirCells)
+{
+    IoList list;
+    const char* const tags[16] = {"=A1+QE01-B00",    "=A1+QE01-B01",    "=A1+QE01-B02",
+                                  "=A1+QE01-B00",    "PS104",           "XX-PRESS01",
+                                  "YY-PRESS01",      "~PRESS01",        "",
+                                  "ABCDEFG1HIJKLMN", "ABCDEFG2HIJKLMN", "ABCDEFG3HIJKLMN",
+                                  "ABCDEFG4HIJKLMN", "ABCDEFG5HIJKLMN", "ABCDEFG6HIJKLMN",
+                                  "ABCDEFG7HIJKLMN"};
+    for (size_t input = 0; input < 16; ++input) {
+        list.inputs[input].tag = tags[input];
+        list.inputs[input].listed = true;
+        list.order.push_back(static_cast<int8_t>(input));
+    }
+    const std::array<std::string, 16> shown = celltagsof(list);
+    const std::array<std::string, 16> expected = {
+        "~01-B00", "~01-B01", "~01-B02", "~01-B00", "PS104",   "XX-PRES", "YY-PRES", "~PRESS0",
+        "",        "~DEFG1~", "~DEFG2~", "~DEFG3~", "~DEFG4~", "~DEFG5~", "~DEFG6~", "~DEFG7~"};
+    EXPECT_EQ(shown, expected);
+    for (size_t input = 0; input < 16; ++input) {
+        for (size_t other = 0; other < 16; ++other) {
+            if (std::string(tags[input]) != tags[other]) {
+                EXPECT_NE(shown[input], shown[other]) << tags[input] << " and " << tags[other];
+            }
+        }
+    }
 }
 
 } // namespace
