@@ -43,7 +43,7 @@ bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, 
         return false;
     }
     status = notresident(streams);
-    writeinitbusreason(streams.err, initstatus);
+    writeinitbusreason(streams.err, initstatus, false);
     return false;
 }
 
@@ -76,7 +76,7 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
 {
     if (!isbound(library)) {
         const int status = notresident(streams);
-        writebindreason(streams.err, streams.errisconsole, report);
+        writebindreason(streams.err, streams.errisconsole, report, false);
         return status;
     }
     if (sessioninterrupted()) {

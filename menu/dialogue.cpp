@@ -81,6 +81,13 @@ bool runchoice(Console& console)
     }
 }
 
+// On a terminal the non-resident message has no line end, and the reason
+// on standard error would go on from it.
+bool reasonneedsnewline(const Console& console)
+{
+    return console.outisconsole && console.errisconsole;
+}
+
 } // namespace
 
 bool sessionover(const Console& console)
@@ -120,7 +127,8 @@ int runconsole(Console& console)
     choice = 0;
     if (!isbound(console.library)) {
         writenonresident(console.out, StandardStream::output, console.outisconsole);
-        writebindreason(console.err, console.errisconsole, console.bindreport);
+        writebindreason(console.err, console.errisconsole, console.bindreport,
+                        reasonneedsnewline(console));
         return exitnotresident;
     }
     flushout(console);
@@ -134,7 +142,7 @@ int runconsole(Console& console)
     }
     if (opening == Opening::failed) {
         writenonresident(console.out, StandardStream::output, console.outisconsole);
-        writeinitbusreason(console.err, initstatus);
+        writeinitbusreason(console.err, initstatus, reasonneedsnewline(console));
         return exitnotresident;
     }
 
