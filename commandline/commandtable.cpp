@@ -260,8 +260,10 @@ Command parsecheck(const CommandRow& row, const std::vector<std::string>& argume
 {
     Command command = parsebyrules<CheckOptions, checkrules>(row, arguments);
     const auto* options = optionsin<CheckOptions>(command);
-    if (options != nullptr && options->timeoutseconds > 0 &&
-        int64_t{options->intervalms} > int64_t{options->timeoutseconds} * 1000) {
+    if (options == nullptr || options->timeoutseconds == 0) {
+        return command;
+    }
+    if (int64_t{options->intervalms} > int64_t{options->timeoutseconds} * 1000) {
         return BadCommandLine{"--interval di " + std::to_string(options->intervalms) +
                               " millisecondi oltre --timeout di " +
                               std::to_string(options->timeoutseconds) + " secondi"};
