@@ -14,7 +14,7 @@
 #include "inputs/times.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/host.hpp"
-#include "platform/interruption.hpp"
+#include "platform/operatorkeys.hpp"
 #include "requests/busrequests.hpp"
 #include "session/ending.hpp"
 
