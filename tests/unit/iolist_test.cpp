@@ -188,7 +188,9 @@ TEST(IoList, RefusedFilesNameTheLine)
          "2: carattere di controllo 0x81 nella colonna descrizione"},
         {"a control character in an extra field", header + "0;A;b;\x1B\n",
          "2: carattere di controllo 0x1B nel campo 4"},
-        {"a right-to-left override in a tag", header + "0;FC\xE2\x80\xAE" "101;\n",
+        {"a right-to-left override in a tag",
+         header + "0;FC\xE2\x80\xAE"
+                  "101;\n",
          "2: carattere di controllo 0x202E nella colonna sigla"},
         {"a left-to-right mark in a description", header + "0;A;fine\xE2\x80\x8E\n",
          "2: carattere di controllo 0x200E nella colonna descrizione"},
