@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "inputs/html.hpp"
+
 // How a row is marked beside its result's word: a fault also for a printer
 // without colour.
 enum class RowMark : int8_t {
@@ -52,11 +54,6 @@ struct CheckPage {
     // Every result, in the order of the summary's counts.
     std::vector<PageCount> counts;
 };
-
-// Text as HTML character data or an attribute value: & < > " ' as
-// references; bytes that are not well-formed UTF-8 become U+FFFD, control
-// characters other than tab and line end become U+FFFD.
-std::string htmlescaped(const std::string& text);
 
 // The whole page.
 std::string checkpage(const CheckPage& page);

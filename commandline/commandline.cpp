@@ -150,6 +150,35 @@ constexpr OptionRule<CheckOptions> checkrules[] = {
      }},
 };
 
+bool taketext(const OptionEntry& entry, const std::string& text, std::string& target,
+              std::string& problem)
+{
+    if (text.empty()) {
+        problem = std::string("manca il valore di ") + entry.name;
+        return false;
+    }
+    target = text;
+    return true;
+}
+
+constexpr OptionRule<TimelineOptions> timelinerules[] = {
+    {{"--vcd", "FILE", "scrive il VCD (value change dump) in FILE", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, TimelineOptions& options,
+        std::string& problem) { return takefile(entry, value, options.vcdfile, problem); }},
+    {{"--html", "FILE", "scrive la pagina da stampare in FILE", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, TimelineOptions& options,
+        std::string& problem) { return takefile(entry, value, options.htmlfile, problem); }},
+    {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, TimelineOptions& options,
+        std::string& problem) { return takefile(entry, value, options.iolistfile, problem); }},
+    {{"--from", "TIME", "dal momento TIME (ISO 8601, o HH:MM:SS del primo giorno)", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, TimelineOptions& options,
+        std::string& problem) { return taketext(entry, value, options.from, problem); }},
+    {{"--to", "TIME", "fino al momento TIME", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, TimelineOptions& options,
+        std::string& problem) { return taketext(entry, value, options.to, problem); }},
+};
+
 // Every read of the check falls within the timeout of the input asked for.
 Command checkedcheck(Command command)
 {
@@ -255,6 +284,25 @@ Command parsewrite(const std::vector<std::string>& arguments)
     return options;
 }
 
+Command parsetimeline(const std::vector<std::string>& arguments)
+{
+    if (askshelp(arguments)) {
+        return HelpRequest{"timeline"};
+    }
+    if (arguments.size() < 2 || arguments[1].empty() || arguments[1].compare(0, 2, "--") == 0) {
+        return BadCommandLine{"timeline vuole il LOG di watch da leggere"};
+    }
+    std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    TimelineOptions options;
+    options.logfile = arguments[1];
+    Command command = parsewithrules(rest, "timeline", timelinerules, options);
+    const auto* parsed = std::get_if<TimelineOptions>(&command);
+    if (parsed != nullptr && parsed->vcdfile.empty() && parsed->htmlfile.empty()) {
+        return BadCommandLine{"timeline vuole --vcd FILE, --html FILE o entrambi"};
+    }
+    return command;
+}
+
 } // namespace
 
 bool ispagename(const std::string& path)
@@ -310,6 +358,9 @@ std::vector<OptionEntry> optionsof(const std::string& command)
     if (command == "check") {
         return entriesof(checkrules);
     }
+    if (command == "timeline") {
+        return entriesof(timelinerules);
+    }
     return {};
 }
 
@@ -339,6 +390,9 @@ Command parsecommand(const std::vector<std::string>& arguments)
     }
     if (name == "check") {
         return checkedcheck(parsewithrules(arguments, "check", checkrules, CheckOptions{}));
+    }
+    if (name == "timeline") {
+        return parsetimeline(arguments);
     }
     if (!name.empty() && name[0] == '-') {
         return BadCommandLine{"opzione sconosciuta: '" + name + "'"};

@@ -49,6 +49,18 @@ struct CheckOptions {
     bool force = false;
 };
 
+// timeline: a log of watch into a value change dump, a page, or both.
+struct TimelineOptions {
+    std::string logfile;
+    std::string vcdfile;
+    std::string htmlfile;
+    // The plant's I/O list, whose tags name the inputs; none when empty.
+    std::string iolistfile;
+    // The window, as given: read against the log's first row.
+    std::string from;
+    std::string to;
+};
+
 // --help, or COMMAND --help: command is empty for the program's own help.
 struct HelpRequest {
     std::string command;
@@ -62,7 +74,7 @@ struct BadCommandLine {
 };
 
 using Command = std::variant<BadCommandLine, HelpRequest, VersionRequest, ReadOptions, WriteOptions,
-                             WatchOptions, CheckOptions>;
+                             WatchOptions, CheckOptions, TimelineOptions>;
 
 // A report named so is the page to print: it ends in .html or .htm, in any case.
 bool ispagename(const std::string& path);

@@ -14,6 +14,8 @@ struct CommandForm {
     const char* arguments;
     // Ended by a null.
     const char* description[8];
+    // What comes before the options of its table, when arguments is null.
+    const char* lead = nullptr;
 };
 
 // The values that a command takes by position, with their ranges.
@@ -40,6 +42,12 @@ const CommandForm forms[] = {
       "--iolist nel suo ordine, uno alla volta,", "con un esito per ognuno; Invio passa al",
       "successivo, r ripete il precedente, q",
       "termina; --report (anche due volte):", "il rapporto CSV, o .html da stampare", nullptr}},
+    {"timeline",
+     nullptr,
+     {"senza bus: il LOG di watch --log come", "gli ingressi nel tempo, in VCD per un",
+      "analizzatore logico (--vcd) o in una", "pagina da stampare (--html), tra --from",
+      "e --to"},
+     "LOG"},
 };
 
 // What the program itself takes beside its commands.
@@ -55,6 +63,7 @@ const PositionalHelp positionals[] = {
     {"write", "FIRST   il primo bit, intero da -2147483648 a 2147483647"},
     {"write", "B0 B1   i due byte, interi da -128 a 255 (contano gli 8 bit bassi)"},
     {"write", "        la scrittura deve restare nei 16 bit del modulo"},
+    {"timeline", "LOG     il log di watch --log (CSV)"},
 };
 
 const char statuses[] =
@@ -83,8 +92,10 @@ std::string optionsynopsis(const std::string& command)
 
 std::string synopsis(const CommandForm& form)
 {
-    const std::string arguments =
-        form.arguments == nullptr ? optionsynopsis(form.command) : form.arguments;
+    std::string arguments = form.arguments != nullptr ? form.arguments : optionsynopsis(form.command);
+    if (form.arguments == nullptr && form.lead != nullptr) {
+        arguments = std::string(form.lead) + " " + arguments;
+    }
     return arguments.empty() ? form.command : std::string(form.command) + " " + arguments;
 }
 

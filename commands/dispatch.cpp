@@ -10,6 +10,7 @@
 #include "requests/requesttexts.hpp"
 #include "session/ending.hpp"
 #include "session/notresident.hpp"
+#include "timeline/timelinecommand.hpp"
 #include "watch/watchcommand.hpp"
 
 namespace {
@@ -103,6 +104,7 @@ bool needsnobus(const Command& command)
         return !requestfitsmodule(write->bitcount, write->firstbit);
     }
     return std::holds_alternative<BadCommandLine>(command) ||
+           std::holds_alternative<TimelineOptions>(command) ||
            std::holds_alternative<HelpRequest>(command) ||
            std::holds_alternative<VersionRequest>(command);
 }
@@ -116,6 +118,9 @@ int answerwithoutbus(const Command& command, CommandStreams& streams)
         streams.out << "rioconsole " RIOCONSOLE_VERSION "\n";
         streams.out.flush();
         return streams.out ? exitsuccess : exitoutputfailed;
+    }
+    if (const auto* timeline = std::get_if<TimelineOptions>(&command)) {
+        return runtimeline(*timeline, streams);
     }
     if (std::holds_alternative<WriteOptions>(command)) {
         streams.err << refusaltext << "\n";
