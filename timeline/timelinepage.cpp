@@ -77,16 +77,29 @@ template <typename LevelOf> std::string lanepath(const Drawing& drawing, LevelOf
     std::string path;
     bool pendown = false;
     int y = lowy;
+    // Where the line at y has come to, not written yet.
+    int reached = -1;
+    const auto drawto = [&path, &reached]() {
+        if (reached >= 0) {
+            path += "H" + std::to_string(reached);
+            reached = -1;
+        }
+    };
     for (int32_t index = 0; index < drawing.used; ++index) {
         const Level here = level(drawing.columns[static_cast<size_t>(index)]);
         const int x = 2 * index;
         if (here == Level::none) {
+            drawto();
             pendown = false;
             continue;
         }
         if (here == Level::both) {
-            path += pendown ? "H" + std::to_string(x + 1) : "M" + std::to_string(x + 1) + " " +
-                                                                std::to_string(y);
+            if (pendown) {
+                reached = x + 1;
+                drawto();
+            } else {
+                path += "M" + std::to_string(x + 1) + " " + std::to_string(y);
+            }
             y = y == highy ? lowy : highy;
             path += "V" + std::to_string(y);
             pendown = true;
@@ -96,12 +109,14 @@ template <typename LevelOf> std::string lanepath(const Drawing& drawing, LevelOf
         if (!pendown) {
             path += "M" + std::to_string(x) + " " + std::to_string(target);
         } else if (y != target) {
+            drawto();
             path += "V" + std::to_string(target);
         }
         y = target;
-        path += "H" + std::to_string(x + 2);
+        reached = x + 2;
         pendown = true;
     }
+    drawto();
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "timeline/vcd.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -62,9 +63,10 @@ void appendvalue(std::string& out, char value, char code)
 
 void appendtime(std::string& out, int64_t time)
 {
-    out += '#';
-    out += std::to_string(time);
-    out += '\n';
+    char text[24] = {'#'};
+    char* const end = std::to_chars(text + 1, text + sizeof text - 1, time).ptr;
+    *end = '\n';
+    out.append(text, static_cast<size_t>(end + 1 - text));
 }
 
 bool samevalues(const Step& first, const Step& second)
@@ -130,10 +132,16 @@ void vcdstep(VcdWriter& writer, const Step& step, std::string& out)
     if (busvalue(step) != busvalue(writer.last)) {
         appendvalue(out, busvalue(step), buscode);
     }
+    // Only the inputs that changed: all of them when they become known or unknown.
+    InputMask changed = 0;
+    if (step.inputsknown != writer.last.inputsknown) {
+        changed = 0xFFFFU;
+    } else if (step.inputsknown) {
+        changed = static_cast<InputMask>(step.inputs ^ writer.last.inputs);
+    }
     for (int32_t input = 0; input < inputcount; ++input) {
-        const char value = inputvalue(step, input);
-        if (value != inputvalue(writer.last, input)) {
-            appendvalue(out, value, inputcode(input));
+        if ((changed & inputbit(input)) != 0) {
+            appendvalue(out, inputvalue(step, input), inputcode(input));
         }
     }
     writer.last = step;
