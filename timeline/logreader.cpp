@@ -294,3 +294,17 @@ LineRead readlogline(LogReader& reader, std::string_view line, LogRow& row, std:
     }
     return LineRead::row;
 }
+
+bool nextlogline(std::string_view text, size_t& start, std::string_view& line)
+{
+    const size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    start = end + 1;
+    return true;
+}

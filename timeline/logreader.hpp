@@ -61,3 +61,8 @@ LineRead readlogline(LogReader& reader, std::string_view line, LogRow& row, std:
 
 // The header of the newest form, without its line end, as refusals name it.
 std::string newestlogheader();
+
+// The next whole line of text from start on, without its line end (LF or
+// CR LF); start moves past it. False when no line end follows: what is
+// left is a line not ended yet.
+bool nextlogline(std::string_view text, size_t& start, std::string_view& line);

@@ -189,20 +189,12 @@ int takeline(TimelineRun& run, std::string_view line)
 int takelines(TimelineRun& run, std::string& text)
 {
     size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            break;
-        }
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    std::string_view line;
+    while (nextlogline(text, start, line)) {
         const int status = takeline(run, line);
         if (status != exitsuccess) {
             return status;
         }
-        start = end + 1;
     }
     text.erase(0, start);
     return exitsuccess;
@@ -240,7 +232,7 @@ int readlog(TimelineRun& run)
         return status;
     }
     if (empty) {
-        return refuse(run, "rioconsole: " + run.options.logfile + ": file vuoto");
+        return refuse(run, "rioconsole: " + run.options.logfile + ", riga 1: file vuoto");
     }
     if (!text.empty() && run.reader.form == nullptr) {
         // A header and nothing after it, not even its line end.
@@ -260,7 +252,8 @@ int finish(TimelineRun& run)
 {
     Timeline& timeline = run.timeline;
     if (!timeline.seenrow) {
-        return refuse(run, "rioconsole: " + run.options.logfile +
+        return refuse(run, "rioconsole: " + run.options.logfile + ", riga " +
+                               std::to_string(run.reader.line + 1) +
                                ": nessuna riga dopo l'intestazione");
     }
     const Window& window = timeline.window;
