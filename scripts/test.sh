@@ -4,7 +4,9 @@
 # 32-bit Windows program's files, a bounded fuzzing run (clang, libFuzzer),
 # then the static analysers.
 # Installs what is missing with apt-get first. Everything it creates, the
-# Wine prefix included, stays under build/.
+# Wine prefix and what the browser and the tests keep of their own included,
+# stays under build/: they run with a home folder of their own there, and the
+# caller's home is checked at the end to be as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
@@ -39,6 +41,18 @@ if ((${#missing[@]} > 0)); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The caller's home, as it is now: nothing below is to add to it.
+callerhome=${HOME:-}
+homelisting() {
+  [ -n "$callerhome" ] && [ -d "$callerhome" ] || return 0
+  find "$callerhome" -mindepth 1 -maxdepth 3 \( -path "$PWD" -prune \) -o -print 2>/dev/null | LC_ALL=C sort
+}
+homebefore="$(homelisting)"
+export HOME="$PWD/build/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" \
+  XDG_DATA_HOME="$HOME/.local/share" XDG_STATE_HOME="$HOME/.local/state"
+mkdir -p "$HOME"
+
 # The tests' own Wine prefix, made on the first run and reused after; the
 # user's ~/.wine is never touched.
 export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -57,3 +71,11 @@ done
 
 echo "=== static analysis"
 bash scripts/analyse.sh
+
+homeafter="$(homelisting)"
+added="$(LC_ALL=C comm -13 <(printf '%s\n' "$homebefore") <(printf '%s\n' "$homeafter") | sed '/^$/d')"
+if [ -n "$added" ]; then
+  echo "scripts/test.sh: the run added to $callerhome, which it must leave as it was:" >&2
+  printf '%s\n' "$added" | head -n 20 >&2
+  exit 1
+fi

@@ -1,7 +1,7 @@
 """Checks the manual page: groff (-ww) and man -l render it without a word
 of warning; it has its sections in order and the program's version; every
 command, option and exit status that --help names is in it, each where it
-belongs; ENVIRONMENT lists README's simulator variables and every variable
+belongs; ENVIRONMENT lists the simulator variables of docs/simulator.md and every variable
 that the sources of the program and of the simulated module read (not the
 fuzzers' or the benchmark's), and no other, with the simulated module's
 repeat counts; and every example runs, against a tree laid out as the
@@ -136,14 +136,14 @@ def variables_read(source):
     return found
 
 
-def check_environment(sections, texts, source, readme):
+def check_environment(sections, texts, source, simulator):
     listed = {tag for tags in sections["ENVIRONMENT"].values() for tag in tags}
     read = variables_read(source)
     problems = []
-    with open(readme, encoding="utf-8") as stream:
+    with open(simulator, encoding="utf-8") as stream:
         documented = re.findall(r"^\| `(RIOSIM_\w+)` \|", stream.read(), re.M)
     if not documented or set(documented) - listed:
-        problems.append("README's variables %r, not in ENVIRONMENT: %r"
+        problems.append("docs/simulator.md's variables %r, not in ENVIRONMENT: %r"
                         % (documented, sorted(set(documented) - listed)))
     if not read or read - listed:
         problems.append("read by the sources, not in ENVIRONMENT: %r" % sorted(read - listed))
@@ -214,7 +214,7 @@ def main():
     parser.add_argument("--page", required=True, help="the configured rioconsole.1")
     parser.add_argument("--program", required=True, help="a rioconsole whose RUNPATH leads "
                                                          "to the simulated module")
-    parser.add_argument("--readme", required=True)
+    parser.add_argument("--simulator", required=True, help="docs/simulator.md")
     parser.add_argument("--source", required=True, help="the sources, for what they read")
     parser.add_argument("--library", required=True, help="the simulated module")
     parser.add_argument("--launcher", required=True, help="the configured rioconsole-sim")
@@ -231,7 +231,7 @@ def main():
     ]
     if "ENVIRONMENT" in sections:
         outcomes.append(("environment", "; ".join(check_environment(sections, texts,
-                                                                     args.source, args.readme))))
+                                                                     args.source, args.simulator))))
     outcomes.append(("examples", "; ".join(check_examples(source, args.program, args.library,
                                                           args.launcher))))
     return report(outcomes)

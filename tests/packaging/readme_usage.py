@@ -1,8 +1,11 @@
 """Checks README's "Commands for scripts and commissioning" against the
 program: each command that has options is in its list, with the options
 that the command's own --help lists, in the same order and with the same
-value names; and its example of an unknown command shows what the program
-writes, usage line and all."""
+value names; its example of an unknown command shows what the program
+writes, usage line and all; it names exactly the packages that
+scripts/packages.txt installs; and it stays a newcomer's page: short, with
+contents whose every entry leads to a section, and links that lead to
+files."""
 
 import argparse
 import os
@@ -72,14 +75,54 @@ def check_example(blocks, program):
     return []
 
 
+def check_packages(readme, packages):
+    """The packages README names after "scripts/packages.txt", against the file."""
+    match = re.search(r"`scripts/packages\.txt`[^:]*:(.*?)\.\n", readme, re.S)
+    named = re.findall(r"`([^`]+)`", match.group(1)) if match else []
+    with open(packages, encoding="utf-8") as stream:
+        listed = [line.strip() for line in stream if line.strip()]
+    if named != listed:
+        return ["README names %r, scripts/packages.txt holds %r" % (named, listed)]
+    return []
+
+
+# A newcomer reads it at one sitting; the rest is in the manual page and docs/.
+LONGEST = 250
+
+
+def anchor(heading):
+    """GitHub's anchor of a heading."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def check_shape(readme, folder):
+    problems = []
+    lines = readme.count("\n")
+    if lines > LONGEST:
+        problems.append("%d lines, more than %d" % (lines, LONGEST))
+    anchors = {anchor(h) for h in re.findall(r"^#+ (.*)$", readme, re.M)}
+    for target in re.findall(r"\]\(#([^)]+)\)", readme):
+        if target not in anchors:
+            problems.append("contents lead to no section: #%s" % target)
+    for target in re.findall(r"\]\((?!#|https?:)([^)]+)\)", readme):
+        if not os.path.exists(os.path.join(folder, target)):
+            problems.append("a link to no file: %s" % target)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--readme", required=True)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--packages", required=True, help="scripts/packages.txt")
     args = parser.parse_args()
     with open(args.readme, encoding="utf-8") as stream:
-        blocks = code_blocks(stream.read())
+        readme = stream.read()
+    blocks = code_blocks(readme)
     return report([
+        ("packages", "; ".join(check_packages(readme, args.packages))),
+        ("a newcomer's page", "; ".join(check_shape(readme, os.path.dirname(
+            os.path.abspath(args.readme))))),
         ("options of each command", "; ".join(check_options(blocks, args.program))),
         ("example of an unknown command", "; ".join(check_example(blocks, args.program))),
     ])

@@ -6,9 +6,20 @@ import shutil
 import subprocess
 import tempfile
 
-FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
          "--no-pdf-header-footer", "--hide-scrollbars"]
+
+
+def profileenvironment(profile):
+    """The environment with every folder Chromium writes of its own accord
+    (its settings, dconf's cache, its shared data) inside the profile."""
+    env = dict(os.environ)
+    env["HOME"] = profile
+    for name, folder in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_DATA_HOME", "data"), ("XDG_STATE_HOME", "state")):
+        env[name] = os.path.join(profile, folder)
+    return env
 
 
 def chromium(page, *arguments, timeout=120):
@@ -16,12 +27,14 @@ def chromium(page, *arguments, timeout=120):
     program = shutil.which("chromium")
     if program is None:
         raise RuntimeError("chromium is not installed (Debian package chromium)")
+    # Its sandbox refuses to start as root; every other user keeps it.
+    flags = FLAGS + (["--no-sandbox"] if os.geteuid() == 0 else [])
     with tempfile.TemporaryDirectory() as profile:
         result = subprocess.run(
-            [program] + FLAGS + ["--user-data-dir=" + profile] + list(arguments)
+            [program] + flags + ["--user-data-dir=" + profile] + list(arguments)
             + ["file://" + os.path.abspath(page)],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            timeout=timeout)
+            timeout=timeout, env=profileenvironment(profile))
     if result.returncode != 0:
         raise RuntimeError("chromium %s: status %d: %s" % (
             " ".join(arguments), result.returncode, result.stderr[-500:].decode("utf-8", "replace")))
