@@ -284,17 +284,37 @@ Command parsewrite(const std::vector<std::string>& arguments)
     return options;
 }
 
+// The log: the one argument that is neither an option nor an option's value.
+size_t logposition(const std::vector<std::string>& arguments)
+{
+    for (size_t index = 1; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        const auto* rule = std::find_if(std::begin(timelinerules), std::end(timelinerules),
+                                        [&argument](const OptionRule<TimelineOptions>& candidate) {
+                                            return argument == candidate.entry.name;
+                                        });
+        if (rule != std::end(timelinerules)) {
+            index += rule->entry.value != nullptr ? 1 : 0;
+        } else if (argument.empty() || argument[0] != '-') {
+            return index;
+        }
+    }
+    return arguments.size();
+}
+
 Command parsetimeline(const std::vector<std::string>& arguments)
 {
     if (askshelp(arguments)) {
         return HelpRequest{"timeline"};
     }
-    if (arguments.size() < 2 || arguments[1].empty() || arguments[1].compare(0, 2, "--") == 0) {
+    const size_t at = logposition(arguments);
+    if (at == arguments.size()) {
         return BadCommandLine{"timeline vuole il LOG di watch da leggere"};
     }
-    std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    std::vector<std::string> rest(arguments);
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at));
     TimelineOptions options;
-    options.logfile = arguments[1];
+    options.logfile = arguments[at];
     Command command = parsewithrules(rest, "timeline", timelinerules, options);
     const auto* parsed = std::get_if<TimelineOptions>(&command);
     if (parsed != nullptr && parsed->vcdfile.empty() && parsed->htmlfile.empty()) {

@@ -36,8 +36,10 @@ svg.lane { display: block; width: 100%; height: 7mm; }
 div.axis { position: relative; height: 4.5mm; font-size: 6.5pt; }
 div.axis span { position: absolute; top: 0.5mm; transform: translateX(-50%); white-space: nowrap; }
 p.legend { font-size: 7pt; color: #333; margin: 1.5mm 0 0 0; }
-span.failing { background: #f4b3b3; padding: 0 1.5mm; }
-span.unknown { background: #d6d6d6; padding: 0 1.5mm; }
+span.failing, span.unknown { display: inline-block; width: 4mm; height: 2.4mm;
+                             vertical-align: middle; margin: 0 1mm 0 0.5mm; }
+span.failing { background: #f4b3b3; }
+span.unknown { background: #d6d6d6; }
 )";
 
 // Lane heights in the drawing's own units, and its x: two units a column,
@@ -141,18 +143,30 @@ std::string shading(const Drawing& drawing, Flag flag, const char* colour)
 }
 
 // A tick of the time axis every so many milliseconds, and how its time is written.
+enum class TickText : int8_t { milliseconds, seconds, minutes };
+
 struct TickStep {
     int64_t ms;
-    bool withms;
+    TickText text;
 };
 
+constexpr TickText ms = TickText::milliseconds;
+constexpr TickText s = TickText::seconds;
+constexpr TickText m = TickText::minutes;
+
 const TickStep tickssteps[] = {
-    {1, true},        {2, true},        {5, true},         {10, true},       {20, true},
-    {50, true},       {100, true},      {200, true},       {500, true},      {1000, false},
-    {2000, false},    {5000, false},    {10000, false},    {15000, false},   {30000, false},
-    {60000, false},   {120000, false},  {300000, false},   {600000, false},  {900000, false},
-    {1800000, false}, {3600000, false}, {7200000, false},  {10800000, false}, {21600000, false},
-    {43200000, false}, {86400000, false}, {172800000, false}, {604800000, false}};
+    {1, ms},        {2, ms},        {5, ms},        {10, ms},        {20, ms},
+    {50, ms},       {100, ms},      {200, ms},      {500, ms},       {1000, s},
+    {2000, s},      {5000, s},      {10000, s},     {15000, s},      {30000, s},
+    {60000, m},     {120000, m},    {300000, m},    {600000, m},     {900000, m},
+    {1800000, m},   {3600000, m},   {7200000, m},   {10800000, m},   {21600000, m},
+    {43200000, m},  {86400000, m},  {172800000, m}, {604800000, m}};
+
+std::string ticktext(int64_t tick, int32_t offset, TickText text)
+{
+    const std::string clock = clocktextat(tick, offset, text == TickText::milliseconds);
+    return text == TickText::minutes ? clock.substr(0, 5) : clock;
+}
 
 constexpr int64_t mostticks = 10;
 
@@ -163,7 +177,7 @@ TickStep tickstep(int64_t span)
             return step;
         }
     }
-    return TickStep{span / mostticks + 1, false};
+    return TickStep{span / mostticks + 1, TickText::minutes};
 }
 
 // The moments of the ticks within the drawing, on whole steps of local time.
@@ -228,9 +242,13 @@ std::string axis(const Drawing& drawing, const Ticks& ticks, int32_t offset)
     const int64_t width = 2 * int64_t{drawing.used};
     for (int64_t tick = ticks.first; tick < ticks.end; tick += ticks.step.ms) {
         const int64_t permille = xof(drawing, tick) * 1000 / (width > 0 ? width : 1);
+        // Near an end, the time stands inside the lane rather than centred on its tick.
+        const char* shift = permille < 40 ? "; transform: none" : permille > 960 ? "; transform: "
+                                                                                   "translateX(-100%)"
+                                                                                 : "";
         html += "<span style=\"left: " + std::to_string(permille / 10) + "." +
-                std::to_string(permille % 10) + "%\">" +
-                clocktextat(tick, offset, ticks.step.withms) + "</span>";
+                std::to_string(permille % 10) + "%" + shift + "\">" +
+                ticktext(tick, offset, ticks.step.text) + "</span>";
     }
     return html + "</div>";
 }

@@ -15,9 +15,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from helptext import help_text, named  # noqa: E402
 from program import report  # noqa: E402
 
-COMMANDS = ["read", "write", "watch", "check", "--help", "-h", "--version"]
+COMMANDS = ["read", "write", "watch", "check", "timeline", "--help", "-h", "--version"]
 WATCH = ["--interval", "--count", "--lines", "--log", "--iolist"]
 CHECK = ["--inputs", "--interval", "--timeout", "--report", "--iolist", "--force"]
+TIMELINE = ["--vcd", "--html", "--iolist", "--from", "--to"]
 
 # (the words typed, the last one being completed; what is offered)
 CASES = [
@@ -45,6 +46,14 @@ CASES = [
     ("rioconsole check --report l", ["loopcheck.csv"]),
     ("rioconsole check --report reports/", ["reports/march.csv"]),
     ("rioconsole-sim watch --c", ["--count"]),
+    ("rioconsole timeline ", TIMELINE + ["loopcheck.csv", "reports", "wiring.csv"]),
+    ("rioconsole timeline w", ["wiring.csv"]),
+    ("rioconsole timeline wiring.csv ", TIMELINE),
+    ("rioconsole timeline --html page.html ",
+     ["--vcd", "--iolist", "--from", "--to", "loopcheck.csv", "reports", "wiring.csv"]),
+    ("rioconsole timeline wiring.csv --vcd w", ["wiring.csv"]),
+    ("rioconsole timeline wiring.csv --html page.html --", ["--vcd", "--iolist", "--from", "--to"]),
+    ("rioconsole timeline wiring.csv --from ", []),
     ("rioconsole --version ", []),
     ("rioconsole reed ", []),
 ]
