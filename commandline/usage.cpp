@@ -45,8 +45,7 @@ const CommandForm forms[] = {
     {"timeline",
      nullptr,
      {"senza bus: il LOG di watch --log come", "gli ingressi nel tempo, in VCD per un",
-      "analizzatore logico (--vcd) o in una", "pagina da stampare (--html), tra --from",
-      "e --to"},
+      "analizzatore logico (--vcd) o in una", "pagina da stampare (--html), tra --from", "e --to"},
      "LOG"},
 };
 
@@ -92,7 +91,8 @@ std::string optionsynopsis(const std::string& command)
 
 std::string synopsis(const CommandForm& form)
 {
-    std::string arguments = form.arguments != nullptr ? form.arguments : optionsynopsis(form.command);
+    std::string arguments =
+        form.arguments != nullptr ? form.arguments : optionsynopsis(form.command);
     if (form.arguments == nullptr && form.lead != nullptr) {
         arguments = std::string(form.lead) + " " + arguments;
     }

@@ -55,9 +55,9 @@ void setwindow(Run& run, const LogRow& row)
 {
     Window& window = run.timeline.window;
     window.hasfrom = (run.window & 1U) != 0;
-    window.from = row.ms + (run.window >> 2U) * 97;
+    window.from = row.ms + static_cast<int64_t>(run.window >> 2U) * 97;
     window.hasto = (run.window & 2U) != 0;
-    window.to = window.from + (run.window >> 4U) * 1500 + 1;
+    window.to = window.from + static_cast<int64_t>(run.window >> 4U) * 1500 + 1;
 }
 
 // False when the line is refused.

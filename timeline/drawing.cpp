@@ -25,8 +25,7 @@ void halve(Drawing& drawing)
 {
     constexpr size_t half = drawingcolumns / 2;
     for (size_t index = 0; index < half; ++index) {
-        drawing.columns[index] =
-            merged(drawing.columns[2 * index], drawing.columns[2 * index + 1]);
+        drawing.columns[index] = merged(drawing.columns[2 * index], drawing.columns[2 * index + 1]);
     }
     std::fill(drawing.columns.begin() + half, drawing.columns.end(), DrawingColumn{});
     drawing.used = (drawing.used + 1) / 2;

@@ -1,5 +1,6 @@
 #include "timeline/logreader.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 #include "timeline/moments.hpp"
@@ -25,15 +26,16 @@ struct ColumnName {
     LogColumn column;
 };
 
-const ColumnName columnnames[] = {
-    {"ora", LogColumn::time},     {"equipment", LogColumn::equipment},
-    {"evento", LogColumn::kind},  {"byte0", LogColumn::byte0},
-    {"byte1", LogColumn::byte1},  {"ingressi", LogColumn::inputs},
-    {"saliti", LogColumn::rose},  {"scesi", LogColumn::fell},
-    {"status", LogColumn::status}};
+const ColumnName columnnames[] = {{"ora", LogColumn::time},     {"equipment", LogColumn::equipment},
+                                  {"evento", LogColumn::kind},  {"byte0", LogColumn::byte0},
+                                  {"byte1", LogColumn::byte1},  {"ingressi", LogColumn::inputs},
+                                  {"saliti", LogColumn::rose},  {"scesi", LogColumn::fell},
+                                  {"status", LogColumn::status}};
 
 struct KindWord {
     const char* word;
+    // Read through find_if, which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
     RowKind kind;
 };
 
@@ -58,9 +60,8 @@ void splitfields(std::string_view line, Fields& fields)
     for (;;) {
         const size_t end = line.find(';', start);
         if (fields.count < maxfields) {
-            fields.field[fields.count] =
-                line.substr(start, end == std::string_view::npos ? std::string_view::npos
-                                                                 : end - start);
+            fields.field[fields.count] = line.substr(
+                start, end == std::string_view::npos ? std::string_view::npos : end - start);
         }
         ++fields.count;
         if (end == std::string_view::npos) {
@@ -94,7 +95,7 @@ bool takeheader(LogReader& reader, std::string_view line, std::string& problem)
         for (size_t index = 0; index < names.count; ++index) {
             for (const ColumnName& name : columnnames) {
                 if (names.field[index] == name.name) {
-                    reader.at[static_cast<size_t>(name.column)] = static_cast<int8_t>(index);
+                    reader.at[static_cast<size_t>(name.column)] = static_cast<int32_t>(index);
                 }
             }
         }
@@ -106,7 +107,7 @@ bool takeheader(LogReader& reader, std::string_view line, std::string& problem)
 
 std::string_view fieldof(const LogReader& reader, const Fields& fields, LogColumn column)
 {
-    const int8_t at = reader.at[static_cast<size_t>(column)];
+    const int32_t at = reader.at[static_cast<size_t>(column)];
     return at < 0 ? std::string_view() : fields.field[static_cast<size_t>(at)];
 }
 
@@ -181,8 +182,7 @@ bool inputsmatch(const LogForm& form, std::string_view text, const uint8_t bytes
     return bitsmatch(text.substr(0, 8), first) && bitsmatch(text.substr(9, 8), second);
 }
 
-bool takegoodread(const LogReader& reader, const Fields& fields, LogRow& row,
-                  std::string& problem)
+bool takegoodread(const LogReader& reader, const Fields& fields, LogRow& row, std::string& problem)
 {
     uint8_t bytes[2] = {0, 0};
     const std::string_view byte0 = fieldof(reader, fields, LogColumn::byte0);
@@ -221,11 +221,11 @@ RowKind inferredkind(const LogReader& reader, const Fields& fields, const LogRow
 bool takekind(const LogReader& reader, const Fields& fields, LogRow& row, std::string& problem)
 {
     const std::string_view word = fieldof(reader, fields, LogColumn::kind);
-    for (const KindWord& kind : kindwords) {
-        if (word == kind.word) {
-            row.kind = kind.kind;
-            return true;
-        }
+    const auto* found = std::find_if(std::begin(kindwords), std::end(kindwords),
+                                     [word](const KindWord& kind) { return word == kind.word; });
+    if (found != std::end(kindwords)) {
+        row.kind = found->kind;
+        return true;
     }
     problem = "evento sconosciuto: " + quoted(word);
     return false;

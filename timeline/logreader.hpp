@@ -43,7 +43,7 @@ struct LogReader {
     const LogForm* form = nullptr;
     // Where each column is in a row, -1 when the form has none, and how many
     // fields a row has.
-    std::array<int8_t, logcolumns> at{};
+    std::array<int32_t, logcolumns> at{};
     size_t fields = 0;
     int32_t line = 0;
     // For a form whose rows do not say their kind.

@@ -30,7 +30,8 @@ void civilfromdays(int64_t days, LocalTime& local)
     const int64_t dayofyear = dayofera - (365 * yearofera + yearofera / 4 - yearofera / 100);
     const int64_t monthfrommarch = (5 * dayofyear + 2) / 153;
     local.day = static_cast<int32_t>(dayofyear - (153 * monthfrommarch + 2) / 5 + 1);
-    local.month = static_cast<int32_t>(monthfrommarch < 10 ? monthfrommarch + 3 : monthfrommarch - 9);
+    local.month =
+        static_cast<int32_t>(monthfrommarch < 10 ? monthfrommarch + 3 : monthfrommarch - 9);
     local.year = static_cast<int32_t>(yearofera + era * 400 + (local.month <= 2 ? 1 : 0));
 }
 
@@ -170,7 +171,7 @@ bool parseisotime(std::string_view text, bool offsetneeded, int64_t& ms, int32_t
 
 LocalTime localtimeat(int64_t ms, int32_t offset)
 {
-    const int64_t local = ms + int64_t{offset} * 1000;
+    const int64_t local = ms + static_cast<int64_t>(offset) * 1000;
     const int64_t days = (local >= 0 ? local : local - (msperday - 1)) / msperday;
     const int64_t inday = local - days * msperday;
     LocalTime time;
@@ -185,8 +186,9 @@ LocalTime localtimeat(int64_t ms, int32_t offset)
 int64_t momentof(const LocalTime& local, int32_t offset)
 {
     const int64_t days = daysfromcivil(local.year, local.month, local.day);
-    return days * msperday + int64_t{local.hour} * 3600000 + int64_t{local.minute} * 60000 +
-           int64_t{local.second} * 1000 + local.millisecond - int64_t{offset} * 1000;
+    return days * msperday + static_cast<int64_t>(local.hour) * 3600000 +
+           static_cast<int64_t>(local.minute) * 60000 + static_cast<int64_t>(local.second) * 1000 +
+           local.millisecond - static_cast<int64_t>(offset) * 1000;
 }
 
 bool parsemoment(std::string_view text, int64_t day, int32_t offset, int64_t& ms)

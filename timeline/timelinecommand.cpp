@@ -113,8 +113,8 @@ bool readwindow(TimelineRun& run, const LogRow& row)
             continue;
         }
         if (!parsemoment(end.text, row.ms, row.offset, end.ms)) {
-            run.streams.err << "rioconsole: valore non valido per " << end.name << ": '"
-                            << end.text << "' (ISO 8601, o HH:MM:SS del primo giorno del log)\n";
+            run.streams.err << "rioconsole: valore non valido per " << end.name << ": '" << end.text
+                            << "' (ISO 8601, o HH:MM:SS del primo giorno del log)\n";
             return false;
         }
         end.given = true;
@@ -217,9 +217,9 @@ int readlog(TimelineRun& run)
         const size_t count = std::fread(buffer.data(), 1, buffer.size(), file);
         if (count == 0) {
             if (std::ferror(file) != 0) {
-                status = refuse(run, "rioconsole: impossibile leggere il log " +
-                                         quotedname(run.options.logfile) + ": " +
-                                         std::strerror(errno));
+                status =
+                    refuse(run, "rioconsole: impossibile leggere il log " +
+                                    quotedname(run.options.logfile) + ": " + std::strerror(errno));
             }
             break;
         }
@@ -241,8 +241,7 @@ int readlog(TimelineRun& run)
     }
     if (!text.empty()) {
         // A log cut by a full disk or a pulled plug: its last row may be part of one.
-        run.streams.err << "rioconsole: " << run.options.logfile << ", riga "
-                        << run.reader.line + 1
+        run.streams.err << "rioconsole: " << run.options.logfile << ", riga " << run.reader.line + 1
                         << ": riga senza fine riga in fondo al log, tralasciata\n";
     }
     return exitsuccess;
@@ -279,8 +278,7 @@ int finish(TimelineRun& run)
     vcdend(run.writer, end, timeline, run.pending);
     enddrawing(run.drawing, end);
     std::string reason;
-    if (!run.vcd.path.empty() &&
-        (!flushvcd(run, 0) || !finishwholefile(run.vcd.file, reason))) {
+    if (!run.vcd.path.empty() && (!flushvcd(run, 0) || !finishwholefile(run.vcd.file, reason))) {
         if (!reason.empty()) {
             run.streams.err << writelead << quotedname(run.vcd.path) << ": " << reason << "\n";
         }

@@ -1,6 +1,8 @@
 #include "timeline/timelinepage.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "inputs/html.hpp"
 #include "timeline/moments.hpp"
@@ -123,8 +125,7 @@ template <typename LevelOf> std::string lanepath(const Drawing& drawing, LevelOf
 }
 
 // Shading over the runs of columns where the flag holds.
-template <typename Flag>
-std::string shading(const Drawing& drawing, Flag flag, const char* colour)
+template <typename Flag> std::string shading(const Drawing& drawing, Flag flag, const char* colour)
 {
     std::string rects;
     int32_t first = -1;
@@ -150,17 +151,17 @@ struct TickStep {
     TickText text;
 };
 
-constexpr TickText ms = TickText::milliseconds;
-constexpr TickText s = TickText::seconds;
-constexpr TickText m = TickText::minutes;
-
 const TickStep tickssteps[] = {
-    {1, ms},        {2, ms},        {5, ms},        {10, ms},        {20, ms},
-    {50, ms},       {100, ms},      {200, ms},      {500, ms},       {1000, s},
-    {2000, s},      {5000, s},      {10000, s},     {15000, s},      {30000, s},
-    {60000, m},     {120000, m},    {300000, m},    {600000, m},     {900000, m},
-    {1800000, m},   {3600000, m},   {7200000, m},   {10800000, m},   {21600000, m},
-    {43200000, m},  {86400000, m},  {172800000, m}, {604800000, m}};
+    {1, TickText::milliseconds},    {2, TickText::milliseconds},   {5, TickText::milliseconds},
+    {10, TickText::milliseconds},   {20, TickText::milliseconds},  {50, TickText::milliseconds},
+    {100, TickText::milliseconds},  {200, TickText::milliseconds}, {500, TickText::milliseconds},
+    {1000, TickText::seconds},      {2000, TickText::seconds},     {5000, TickText::seconds},
+    {10000, TickText::seconds},     {15000, TickText::seconds},    {30000, TickText::seconds},
+    {60000, TickText::minutes},     {120000, TickText::minutes},   {300000, TickText::minutes},
+    {600000, TickText::minutes},    {900000, TickText::minutes},   {1800000, TickText::minutes},
+    {3600000, TickText::minutes},   {7200000, TickText::minutes},  {10800000, TickText::minutes},
+    {21600000, TickText::minutes},  {43200000, TickText::minutes}, {86400000, TickText::minutes},
+    {172800000, TickText::minutes}, {604800000, TickText::minutes}};
 
 std::string ticktext(int64_t tick, int32_t offset, TickText text)
 {
@@ -172,12 +173,11 @@ constexpr int64_t mostticks = 10;
 
 TickStep tickstep(int64_t span)
 {
-    for (const TickStep& step : tickssteps) {
-        if (span / step.ms <= mostticks) {
-            return step;
-        }
-    }
-    return TickStep{span / mostticks + 1, TickText::minutes};
+    const auto* found =
+        std::find_if(std::begin(tickssteps), std::end(tickssteps),
+                     [span](const TickStep& step) { return span / step.ms <= mostticks; });
+    return found != std::end(tickssteps) ? *found
+                                         : TickStep{span / mostticks + 1, TickText::minutes};
 }
 
 // The moments of the ticks within the drawing, on whole steps of local time.
@@ -190,9 +190,9 @@ struct Ticks {
 Ticks ticksof(const Drawing& drawing, int32_t offset)
 {
     Ticks ticks;
-    ticks.end = drawing.origin + int64_t{drawing.used} * drawing.width;
+    ticks.end = drawing.origin + static_cast<int64_t>(drawing.used) * drawing.width;
     ticks.step = tickstep(ticks.end - drawing.origin);
-    const int64_t local = drawing.origin + int64_t{offset} * 1000;
+    const int64_t local = drawing.origin + static_cast<int64_t>(offset) * 1000;
     const int64_t past = ((local % ticks.step.ms) + ticks.step.ms) % ticks.step.ms;
     ticks.first = past == 0 ? drawing.origin : drawing.origin + ticks.step.ms - past;
     return ticks;
@@ -232,20 +232,22 @@ std::string lanesvg(const Drawing& drawing, const std::string& grid, const std::
 
 std::string cell(const std::string& escaped, const char* classes = nullptr)
 {
-    return (classes == nullptr ? std::string("<td>") : "<td class=\"" + std::string(classes) + "\">") +
+    return (classes == nullptr ? std::string("<td>")
+                               : "<td class=\"" + std::string(classes) + "\">") +
            escaped + "</td>";
 }
 
 std::string axis(const Drawing& drawing, const Ticks& ticks, int32_t offset)
 {
     std::string html = "<div class=\"axis\">";
-    const int64_t width = 2 * int64_t{drawing.used};
+    const int64_t width = 2 * static_cast<int64_t>(drawing.used);
     for (int64_t tick = ticks.first; tick < ticks.end; tick += ticks.step.ms) {
         const int64_t permille = xof(drawing, tick) * 1000 / (width > 0 ? width : 1);
         // Near an end, the time stands inside the lane rather than centred on its tick.
-        const char* shift = permille < 40 ? "; transform: none" : permille > 960 ? "; transform: "
-                                                                                   "translateX(-100%)"
-                                                                                 : "";
+        const char* shift = permille < 40    ? "; transform: none"
+                            : permille > 960 ? "; transform: "
+                                               "translateX(-100%)"
+                                             : "";
         html += "<span style=\"left: " + std::to_string(permille / 10) + "." +
                 std::to_string(permille % 10) + "%" + shift + "\">" +
                 ticktext(tick, offset, ticks.step.text) + "</span>";
@@ -288,10 +290,9 @@ std::string facts(const PageHead& head, const Timeline& timeline, int64_t start,
     html += "<tr>" + fact("Log", head.logname) +
             fact("Elenco I/O", head.iolistname.empty() ? "nessuno" : head.iolistname) + "</tr>\n";
     html += "<tr>" +
-            fact("Righe del log", isotextat(timeline.firstms, offset) + " - " +
-                                      isotextat(timeline.lastms, offset)) +
-            fact("Mostrato", isotextat(start, offset) + " - " + isotextat(end, offset)) +
-            "</tr>\n";
+            fact("Righe del log",
+                 isotextat(timeline.firstms, offset) + " - " + isotextat(timeline.lastms, offset)) +
+            fact("Mostrato", isotextat(start, offset) + " - " + isotextat(end, offset)) + "</tr>\n";
     html += "<tr>" +
             fact("Righe mostrate", std::to_string(timeline.rows) + ", esecuzioni di watch " +
                                        std::to_string(timeline.runs)) +
@@ -318,12 +319,13 @@ std::string lanes(const Timeline& timeline, const Drawing& drawing, const IoList
             return inputlevel(column, input);
         };
         html += "<tr>" + cell(std::to_string(input), "number") +
-                cell(htmlescaped(entry.tag), "text") + cell(htmlescaped(entry.description), "text") +
+                cell(htmlescaped(entry.tag), "text") +
+                cell(htmlescaped(entry.description), "text") +
                 cell(std::to_string(timeline.changes[static_cast<size_t>(input)]), "number") +
                 cell(lanesvg(drawing, grid, lanepath(drawing, level)), "lane") + "</tr>\n";
     }
-    html += "<tr><td colspan=\"4\"></td><td>" + axis(drawing, ticks, timeline.offset) +
-            "</td></tr>\n";
+    html +=
+        "<tr><td colspan=\"4\"></td><td>" + axis(drawing, ticks, timeline.offset) + "</td></tr>\n";
     return html + "</tbody>\n</table>\n";
 }
 

@@ -82,7 +82,7 @@ std::array<std::string, 16> vcdnames(const IoList& list)
     std::array<std::string, 16> names;
     for (int32_t input = 0; input < inputcount; ++input) {
         std::string name = vcdname(list.inputs[static_cast<size_t>(input)].tag);
-        const auto end = names.begin() + input;
+        auto* const end = names.begin() + input;
         if (name.empty() || name == "bus" || std::find(names.begin(), end, name) != end) {
             name = "in" + std::to_string(input);
         }

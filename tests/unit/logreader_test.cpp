@@ -85,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                   b + "0x01;0x00;00000000 00000001;;;0"},
                  {RowKind::first, RowKind::first},
                  {0x0001, 0x0001}},
-        KindCase{"with the equipment: each row names its kind; ingressi byte 0 first",
-                 {newheader, a + "20;prima;0x5A;0xC3;01011010 11000011;;;0",
-                  b + "20;cambio;0x5B;0xC3;01011011 11000011;0;;0", c + "20;errore;;;;;;2",
-                  d + "20;ripresa;0x5B;0xC3;01011011 11000011;;;0",
-                  d + "20;fine;0x5B;0xC3;01011011 11000011;;;0"},
-                 {RowKind::first, RowKind::change, RowKind::failure, RowKind::recovered,
-                  RowKind::end},
-                 {0xC35A, 0xC35B, 0, 0xC35B, 0xC35B}},
+        KindCase{
+            "with the equipment: each row names its kind; ingressi byte 0 first",
+            {newheader, a + "20;prima;0x5A;0xC3;01011010 11000011;;;0",
+             b + "20;cambio;0x5B;0xC3;01011011 11000011;0;;0", c + "20;errore;;;;;;2",
+             d + "20;ripresa;0x5B;0xC3;01011011 11000011;;;0",
+             d + "20;fine;0x5B;0xC3;01011011 11000011;;;0"},
+            {RowKind::first, RowKind::change, RowKind::failure, RowKind::recovered, RowKind::end},
+            {0xC35A, 0xC35B, 0, 0xC35B, 0xC35B}},
         KindCase{"a byte order mark before the header",
                  {std::string("\xEF\xBB\xBF") + oldheader, a + "0xff;0x80;10000000 11111111;;;0"},
                  {RowKind::first},
@@ -182,8 +182,7 @@ TEST_P(LogTimes, ReadAsMomentAndOffset)
 {
     int64_t ms = 0;
     int32_t offset = 0;
-    EXPECT_EQ(parseisotime(GetParam().text, true, ms, offset), GetParam().valid)
-        << GetParam().text;
+    EXPECT_EQ(parseisotime(GetParam().text, true, ms, offset), GetParam().valid) << GetParam().text;
     if (GetParam().valid) {
         EXPECT_EQ(ms, GetParam().ms) << GetParam().text;
         EXPECT_EQ(offset, GetParam().offset) << GetParam().text;

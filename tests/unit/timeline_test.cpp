@@ -94,19 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                      Window{},
                      {{0, up, 1}, {100, down, 1}, {300, up, 3}, {301, unknown, -1}},
                      301},
-        TimelineCase{"two runs: unknown from a millisecond after the last row to the next run",
-                     {good(0, 1, RowKind::first), good(50, 0), good(5000, 4, RowKind::first)},
-                     Window{},
-                     {{0, up, 1}, {50, up, 0}, {51, unknown, -1}, {5000, up, 4},
-                      {5001, unknown, -1}},
-                     5001},
-        TimelineCase{"an orderly end, then a run that starts failing: inputs unknown",
-                     {good(0, 1, RowKind::first), good(10, 1, RowKind::end), failed(900, 5),
-                      good(950, 2)},
-                     Window{},
-                     {{0, up, 1}, {10, up, 1}, {11, unknown, -1}, {900, down, -1}, {950, up, 2},
-                      {951, unknown, -1}},
-                     951},
+        TimelineCase{
+            "two runs: unknown from a millisecond after the last row to the next run",
+            {good(0, 1, RowKind::first), good(50, 0), good(5000, 4, RowKind::first)},
+            Window{},
+            {{0, up, 1}, {50, up, 0}, {51, unknown, -1}, {5000, up, 4}, {5001, unknown, -1}},
+            5001},
+        TimelineCase{
+            "an orderly end, then a run that starts failing: inputs unknown",
+            {good(0, 1, RowKind::first), good(10, 1, RowKind::end), failed(900, 5), good(950, 2)},
+            Window{},
+            {{0, up, 1},
+             {10, up, 1},
+             {11, unknown, -1},
+             {900, down, -1},
+             {950, up, 2},
+             {951, unknown, -1}},
+            951},
         TimelineCase{"a window: the state at its start, nothing after its end",
                      {good(0, 1, RowKind::first), good(100, 3), good(200, 1), good(300, 0)},
                      window(true, 150, true, 250),
@@ -286,7 +290,8 @@ TEST(Page, DrawsAPulseShorterThanAColumnAsAMark)
     drawstep(drawing, inputstep(1000000, 0x0001));
     drawstep(drawing, inputstep(1000010, 0x0000));
     enddrawing(drawing, t0 + 3000000);
-    const std::string page = timelinepage(PageHead{}, timeline, drawing, IoList{}, t0, t0 + 3000000);
+    const std::string page =
+        timelinepage(PageHead{}, timeline, drawing, IoList{}, t0, t0 + 3000000);
     // Input 0's lane: low, then up and down again in the middle of one column.
     const int32_t column = static_cast<int32_t>(1000000 / drawing.width);
     const std::string mark = "H" + std::to_string(2 * column + 1) + "V2V8H";
