@@ -5,9 +5,10 @@ that only splits the same file into its fields,
 log does. The log is made here: ROWS rows (a million unless given) of the
 form of 1.1.0, a run of watch every RUN rows, an input changing every few
 milliseconds to seconds, a failed read now and then. The two run in turn,
-ROUNDS times; the figures are the medians of the wall times and of their
-ratio, and the peak memory of each (GNU time's `%M`, as `/usr/bin/time -v`
-reports it), with the sizes of the VCD and of the page written.
+ROUNDS times, on logs of a quarter, a half and all of ROWS rows; the
+figures are the medians of the wall times and of their ratio, and the peak
+memory of each (GNU time's `%M`, as `/usr/bin/time -v` reports it), with
+the sizes of the VCD and of the page written.
 
     python3 scripts/timelinebench.py [--rows N] [--rounds N] [--program PATH]
                                      [--awk PATH] [--keep FOLDER]
@@ -98,6 +99,29 @@ def timed(command, report):
         return wall, int(file.read().split()[-1])
 
 
+def measure(program, args, folder, rows):
+    """One line of figures for a log of rows rows."""
+    log = os.path.join(folder, "wiring.csv")
+    makelog(log, rows, args.run)
+    vcd = os.path.join(folder, "wiring.vcd")
+    page = os.path.join(folder, "wiring.html")
+    ours = [program, "timeline", log, "--vcd", vcd, "--html", page]
+    split = [args.awk, "-F;", "{n += NF} END {print n}", log]
+    walls = {"timeline": [], "split": []}
+    peaks = {"timeline": [], "split": []}
+    ratios = []
+    for _ in range(args.rounds):
+        for name, command in (("timeline", ours), ("split", split)):
+            wall, peak = timed(command, os.path.join(folder, "peak"))
+            walls[name].append(wall)
+            peaks[name].append(peak)
+        ratios.append(walls["timeline"][-1] / walls["split"][-1])
+    print("%-10d %.3f s    %.3f s   %.2f   %.1f MiB, %.1f MiB     %.1f MB, %.0f kB" % (
+        rows, statistics.median(walls["timeline"]), statistics.median(walls["split"]),
+        statistics.median(ratios), max(peaks["timeline"]) / 1024, max(peaks["split"]) / 1024,
+        os.path.getsize(vcd) / 1e6, os.path.getsize(page) / 1e3))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -106,38 +130,18 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--program", help="a built rioconsole (default: build the program preset)")
     parser.add_argument("--awk", default=shutil.which("mawk") or shutil.which("awk"))
-    parser.add_argument("--keep", help="a folder to keep the log and the outputs in")
+    parser.add_argument("--keep", help="a folder to keep the last log and its outputs in")
     args = parser.parse_args()
     if not os.access(TIME, os.X_OK):
         sys.exit("GNU time is needed for the peak memory (Debian package time)")
     program = args.program or build()
     folder = args.keep or tempfile.mkdtemp(prefix="timelinebench-")
     os.makedirs(folder, exist_ok=True)
+    print("%s, %d rounds" % (os.path.basename(args.awk), args.rounds))
     try:
-        log = os.path.join(folder, "wiring.csv")
-        makelog(log, args.rows, args.run)
-        vcd = os.path.join(folder, "wiring.vcd")
-        page = os.path.join(folder, "wiring.html")
-        ours = [program, "timeline", log, "--vcd", vcd, "--html", page]
-        split = [args.awk, "-F;", "{n += NF} END {print n}", log]
-        walls = {"timeline": [], "split": []}
-        peaks = {"timeline": [], "split": []}
-        ratios = []
-        for _ in range(args.rounds):
-            for name, command in (("timeline", ours), ("split", split)):
-                wall, peak = timed(command, os.path.join(folder, "peak"))
-                walls[name].append(wall)
-                peaks[name].append(peak)
-            ratios.append(walls["timeline"][-1] / walls["split"][-1])
-        print("log: %d rows, %.1f MB; %s" % (args.rows, os.path.getsize(log) / 1e6,
-                                            os.path.basename(args.awk)))
-        for name in ("timeline", "split"):
-            print("%-9s wall %.3f s (median of %d), peak memory %.1f MiB" % (
-                name, statistics.median(walls[name]), args.rounds, max(peaks[name]) / 1024))
-        print("timeline / split, wall: %.2f (median of the rounds' ratios)" %
-              statistics.median(ratios))
-        print("VCD %.1f MB, page %.0f kB" % (os.path.getsize(vcd) / 1e6,
-                                             os.path.getsize(page) / 1e3))
+        print("rows       timeline   split     ratio  peak timeline, split  VCD, page")
+        for rows in (args.rows // 4, args.rows // 2, args.rows):
+            measure(program, args, folder, rows)
     finally:
         if not args.keep:
             shutil.rmtree(folder)
