@@ -7,7 +7,7 @@
 #include "check/checkreport.hpp"
 #include "check/htmlreport.hpp"
 #include "check/wiringcheck.hpp"
-#include "inputs/schedule.hpp"
+#include "inputs/readloop.hpp"
 #include "inputs/times.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/host.hpp"
@@ -160,71 +160,33 @@ void takekeys(CheckRun& run)
     }
 }
 
-// Takes the keys and tells the check the time until the next read is due;
-// false when the session was interrupted.
-bool waitfornextread(CheckRun& run, clock::time_point nextread)
-{
-    while (!checkover(run.state)) {
-        const int64_t deadline = checkdeadline(run.state);
-        const bool timed = deadline != nodeadline && timeof(run, deadline) < nextread;
-        const clock::time_point until = timed ? timeof(run, deadline) : nextread;
-        if (clock::now() >= until) {
-            if (timed) {
-                writeoutput(run, checktime(run.state, momentnow(run)));
-                continue;
-            }
-            return true;
-        }
-        if (!run.keysopen) {
-            if (!waituntil(until)) {
-                return false;
-            }
-            continue;
-        }
-        if (waitforinput(until)) {
-            takekeys(run);
-        } else if (sessioninterrupted()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Reads the bus on its schedule until the check is over, it is interrupted
 // or standard output fails.
 void followcheck(CheckRun& run)
 {
-    const clock::duration interval = std::chrono::milliseconds(run.options.intervalms);
-    const clock::time_point start = clock::now();
-    int64_t slot = 0;
-    while (!checkover(run.state) && run.streams.out) {
-        const Reply reply = readbothbytes();
-        if (reply.outcome != Outcome::done) {
-            return;
-        }
+    ReadLoop loop;
+    loop.intervalms = run.options.intervalms;
+    loop.report = [&run](const Reply& reply) {
         CheckRead read;
         read.status = reply.status;
-        read.bytes[0] = static_cast<uint8_t>(reply.bytes[0]);
-        read.bytes[1] = static_cast<uint8_t>(reply.bytes[1]);
+        read.bytes[0] = reply.bytes[0];
+        read.bytes[1] = reply.bytes[1];
         read.moment = momentnow(run);
         if (reply.status != 0) {
             countfailure(run, reply.status);
         }
         writeoutput(run, checkread(run.state, read));
-        clock::time_point nextread = clock::now();
-        if (interval > clock::duration::zero()) {
-            slot = nextslot(0, interval.count(), slot, (nextread - start).count());
-            nextread = start + slot * interval;
-        }
-        // Keys are looked at after every read, even when reads take longer
-        // than the interval and leave no time to wait for them.
-        if (run.keysopen) {
-            takekeys(run);
-        }
-        if (!waitfornextread(run, nextread)) {
-            return;
-        }
-    }
+        return true;
+    };
+    loop.over = [&run] { return checkover(run.state) || !run.streams.out; };
+    loop.keysopen = [&run] { return run.keysopen; };
+    loop.takekeys = [&run] { takekeys(run); };
+    loop.deadline = [&run] {
+        const int64_t deadline = checkdeadline(run.state);
+        return deadline == nodeadline ? clock::time_point::max() : timeof(run, deadline);
+    };
+    loop.atdeadline = [&run] { writeoutput(run, checktime(run.state, momentnow(run))); };
+    runreadloop(loop);
 }
 
 // Readies one report's file; false, with a line on standard error, when it

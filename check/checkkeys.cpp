@@ -3,6 +3,7 @@
 
 #include "check/checksteps.hpp"
 #include "check/wiringcheck.hpp"
+#include "inputs/utf8.hpp"
 
 namespace {
 
@@ -12,16 +13,6 @@ const char norestnote[] = "rioconsole: nessun ingresso in attesa: manca ancora u
                           "riuscita del modulo";
 const char settlingnote[] = "rioconsole: nessun ingresso in attesa: gli ingressi non sono ancora "
                             "fermi";
-
-std::string trimmed(const std::string& line)
-{
-    const char* const blanks = " \t\r\n";
-    const size_t first = line.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
-}
 
 // Drops the result of the previous input, or of the first one, and asks for
 // it again; after a verdict that left inputs away, once they have settled.
@@ -53,7 +44,7 @@ CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment)
     if (state.phase == CheckPhase::over) {
         return output;
     }
-    const std::string key = trimmed(line);
+    const std::string key = trimmed(line, " \t\r\n");
     if (key == "q" || key == "Q") {
         finish(state, output);
     } else if (key != "r" && key != "R" && !key.empty()) {

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <numeric>
 
-#include "fieldbus/busblock.hpp"
 #include "inputs/formats.hpp"
 #include "inputs/inputbits.hpp"
+#include "requests/module.hpp"
 
 namespace {
 
@@ -89,9 +89,9 @@ std::string resultline(const IoList& names, const InputResult& result)
     return line;
 }
 
-std::string answeringagainline()
+std::string recoveryline()
 {
-    return "l'equipment numero " + std::to_string(bus::moduleequipment) + " risponde di nuovo";
+    return "l'equipment numero " + std::to_string(moduleequipment) + " risponde di nuovo";
 }
 
 std::vector<std::pair<Verdict, int32_t>> verdictcounts(const std::vector<InputResult>& results)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check/wiringcheck.hpp"
+#include "check/checkstate.hpp"
 #include "inputs/iolist.hpp"
 
 // The inputs of the rest state, byte 0 then byte 1, bit 7 first in each.
@@ -32,7 +32,10 @@ std::string backline(const IoList& names, int32_t input);
 std::string resultline(const IoList& names, const InputResult& result);
 
 // "l'equipment numero 20 risponde di nuovo"
-std::string answeringagainline();
+std::string recoveryline();
+
+// The verdict as the lines and the report name it: "ok", "nessuna risposta".
+const char* verdictname(Verdict verdict);
 
 // How many results each verdict has, in the summary's order.
 std::vector<std::pair<Verdict, int32_t>> verdictcounts(const std::vector<InputResult>& results);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "check/checkstate.hpp"
 #include "check/htmlreport.hpp"
-#include "check/wiringcheck.hpp"
 #include "inputs/iolist.hpp"
 
 // The time fields of one row: the local time of the activation's first

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "check/wiringcheck.hpp"
+#include "check/checkstate.hpp"
 
 // In the turn of an input: waiting for it or following its activation.
 bool inturn(const CheckState& state);

@@ -1,6 +1,7 @@
 #include "htmlreport.hpp"
 
-#include "requests/busrequests.hpp"
+#include "inputs/inputbits.hpp"
+#include "requests/module.hpp"
 
 namespace {
 
@@ -113,7 +114,8 @@ std::string facts(const CheckPage& page)
 
 std::string inputrow(const PageRow& row)
 {
-    const std::string place = std::to_string(row.input / 8) + "." + std::to_string(row.input % 8);
+    const std::string place =
+        std::to_string(inputbyte(row.input)) + "." + std::to_string(inputbitinbyte(row.input));
     std::string html =
         "<tr class=\"" + std::string(markclasses[static_cast<int>(row.mark)]) + "\">";
     html += element("td", std::to_string(row.input), "number");

@@ -8,6 +8,7 @@
 
 #include "inputs/formats.hpp"
 #include "inputs/inputbits.hpp"
+#include "requests/module.hpp"
 
 namespace {
 
@@ -126,7 +127,7 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 {
     state.answering = true;
     if (failureended(state.failure)) {
-        output.lines.push_back(answeringagainline());
+        output.lines.push_back(recoveryline());
     }
     const bool first = !state.havegood;
     if (!first) {
@@ -169,7 +170,7 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 void failedread(CheckState& state, int16_t status, CheckOutput& output)
 {
     if (failureshown(state.failure, status)) {
-        output.lines.push_back(problemwithstatus(status));
+        output.lines.push_back(problemwithstatus(moduleequipment, status));
     }
     state.answering = false;
     state.stablereads = 0;

@@ -123,7 +123,7 @@ int answerwithoutbus(const Command& command, CommandStreams& streams)
         return runtimeline(*timeline, streams);
     }
     if (std::holds_alternative<WriteOptions>(command)) {
-        streams.err << refusaltext << "\n";
+        streams.err << refusaltext(moduleequipment) << "\n";
         return exitbadrequest;
     }
     const auto* bad = std::get_if<BadCommandLine>(&command);

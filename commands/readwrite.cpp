@@ -7,12 +7,13 @@
 
 int runread(const ReadOptions& options, CommandStreams& streams)
 {
-    const Reply reply = options.onebyte ? readsinglebyte(options.address) : readbothbytes();
+    const Reply reply = options.onebyte ? readsinglebyte(moduleequipment, options.address)
+                                        : readbothbytes(moduleequipment);
     if (reply.outcome != Outcome::done) {
         return closingstatus(streams.out, exitsuccess);
     }
     if (reply.status != 0) {
-        streams.err << problemwithstatus(reply.status) << "\n";
+        streams.err << problemwithstatus(moduleequipment, reply.status) << "\n";
         return closingstatus(streams.out, exitbusfailure);
     }
     if (options.onebyte) {
@@ -25,10 +26,10 @@ int runread(const ReadOptions& options, CommandStreams& streams)
 
 int runwrite(const WriteOptions& options, CommandStreams& streams)
 {
-    const Reply reply =
-        writepackedbits(options.bitcount, options.firstbit, options.bytes[0], options.bytes[1]);
+    const Reply reply = writepackedbits(moduleequipment, options.bitcount, options.firstbit,
+                                        options.bytes[0], options.bytes[1]);
     if (reply.outcome == Outcome::done && reply.status != 0) {
-        streams.err << problemwithstatus(reply.status) << "\n";
+        streams.err << problemwithstatus(moduleequipment, reply.status) << "\n";
         return closingstatus(streams.out, exitbusfailure);
     }
     return closingstatus(streams.out, exitsuccess);

@@ -10,7 +10,7 @@ enum class LibraryProblem {
     notfoundbyloader,  // systemerror: what the dynamic loader said
     notfoundinfolders, // folders: where it was looked for, in order
     otherarchitecture, // file; architecture: what it is built for; matchingbuild
-    dependencymissing, // file: the library that was found
+    dependencymissing, // file: the library that was found; folder: where
     notloaded,         // file; systemerror: the system's error number
     missingfunction,   // function
 };
@@ -24,6 +24,7 @@ struct BindReport {
     // The library's file name.
     std::string library;
     std::string file;
+    std::string folder;
     std::vector<std::string> folders;
     std::string function;
     std::string systemerror;

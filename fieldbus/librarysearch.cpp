@@ -119,6 +119,7 @@ LibrarySearch searchlibrary(const std::vector<std::wstring>& folders, const std:
         }
         if (search.firstfound.empty()) {
             search.firstfound = file;
+            search.firstfolder = folder;
             search.firsterror = error;
         }
     }

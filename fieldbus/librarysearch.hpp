@@ -42,8 +42,10 @@ struct LibraryFinder {
 struct LibrarySearch {
     void* module = nullptr;
     std::wstring loaded;
-    // When nothing loaded: the first file that was there, and why it did not load.
+    // When nothing loaded: the first file that was there, its folder, and why
+    // it did not load.
     std::wstring firstfound;
+    std::wstring firstfolder;
     uint32_t firsterror = 0;
 };
 

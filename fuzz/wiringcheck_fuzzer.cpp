@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "check/checklines.hpp"
 #include "check/wiringcheck.hpp"
 
 namespace {

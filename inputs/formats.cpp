@@ -22,9 +22,9 @@ std::string hexbyte(uint8_t byte)
     return text;
 }
 
-std::string byteline(int32_t address, int8_t value)
+std::string byteline(int32_t address, uint8_t byte)
 {
-    const auto byte = static_cast<uint8_t>(value);
+    const auto value = static_cast<int8_t>(byte);
     return "byte " + std::to_string(address) + " = " + std::to_string(value) + " " + hexbyte(byte) +
            " " + bitsof(byte);
 }
@@ -64,7 +64,7 @@ std::string inputsthatwent(const uint8_t before[2], const uint8_t after[2], bool
     return listinputs(went, " ");
 }
 
-std::string problemwithstatus(int16_t status)
+std::string problemwithstatus(int16_t equipment, int16_t status)
 {
-    return std::string(problemtext) + " (status " + std::to_string(status) + ")";
+    return problemtext(equipment) + " (status " + std::to_string(status) + ")";
 }

@@ -11,7 +11,7 @@ std::string bitsof(uint8_t byte);
 std::string hexbyte(uint8_t byte);
 
 // "byte <address> = <signed decimal> 0x<hex> <bits>"
-std::string byteline(int32_t address, int8_t value);
+std::string byteline(int32_t address, uint8_t byte);
 
 // " +N" for each input that went to 1 and " -N" for each that went to 0, in
 // rising order of N.
@@ -26,4 +26,4 @@ std::string inputchanges(const uint8_t before[2], const uint8_t after[2], const 
 std::string inputsthatwent(const uint8_t before[2], const uint8_t after[2], bool rising);
 
 // "problemi relativi all'equipment numero 20 (status S)"
-std::string problemwithstatus(int16_t status);
+std::string problemwithstatus(int16_t equipment, int16_t status);

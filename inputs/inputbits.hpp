@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int32_t inputcount = 16;
+#include "requests/module.hpp"
 
 // The byte and the bit of an input.
 constexpr int32_t inputbyte(int32_t input)

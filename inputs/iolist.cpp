@@ -25,14 +25,9 @@ const char headerline[] = "ingresso;sigla;descrizione";
 // What of a field's text a refusal quotes.
 constexpr size_t quotedcharacters = 24;
 
-std::string trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+// What is dropped around a field: spaces only, as any other blank is a
+// control character, which is refused.
+const char fieldblanks[] = " ";
 
 std::string lowercase(std::string text)
 {
@@ -101,7 +96,7 @@ bool readheader(const Record& header, int columns[columncount], Problem& problem
     std::string unknown;
     bool anyknown = false;
     for (size_t index = 0; index < header.fields.size(); ++index) {
-        const std::string name = lowercase(trimmed(header.fields[index].text));
+        const std::string name = lowercase(trimmed(header.fields[index].text, fieldblanks));
         int found = -1;
         for (int column = 0; column < columncount; ++column) {
             if (name == columnnames[column] || name == englishnames[column]) {
@@ -110,7 +105,7 @@ bool readheader(const Record& header, int columns[columncount], Problem& problem
         }
         if (found < 0) {
             if (unknown.empty()) {
-                unknown = quoted(trimmed(header.fields[index].text));
+                unknown = quoted(trimmed(header.fields[index].text, fieldblanks));
             }
             continue;
         }
@@ -141,7 +136,7 @@ bool readheader(const Record& header, int columns[columncount], Problem& problem
 bool blankrecord(const Record& record)
 {
     return std::all_of(record.fields.begin(), record.fields.end(),
-                       [](const Field& field) { return trimmed(field.text).empty(); });
+                       [](const Field& field) { return trimmed(field.text, fieldblanks).empty(); });
 }
 
 // The first control character of the record's fields, named by its column.
@@ -223,7 +218,7 @@ bool readrow(const Record& record, const int columns[columncount], size_t width,
     const Field& tag = record.fields[static_cast<size_t>(columns[tagcolumn])];
     const Field& description = record.fields[static_cast<size_t>(columns[descriptioncolumn])];
     int8_t input = 0;
-    if (!readinput(trimmed(number.text), number.line, input, problem)) {
+    if (!readinput(trimmed(number.text, fieldblanks), number.line, input, problem)) {
         return false;
     }
     IoEntry& entry = list.inputs[input];
@@ -232,8 +227,8 @@ bool readrow(const Record& record, const int columns[columncount], size_t width,
                                     std::to_string(rowlines[input])};
         return false;
     }
-    entry.tag = trimmed(tag.text);
-    entry.description = trimmed(description.text);
+    entry.tag = trimmed(tag.text, fieldblanks);
+    entry.description = trimmed(description.text, fieldblanks);
     if (!withinlength(entry.tag, tagcharacters, "sigla", tag.line, problem) ||
         !withinlength(entry.description, descriptioncharacters, "descrizione", description.line,
                       problem)) {

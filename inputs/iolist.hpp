@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "requests/module.hpp"
+
 constexpr size_t tagcharacters = 16;
 constexpr size_t descriptioncharacters = 80;
 
@@ -31,7 +33,7 @@ struct IoEntry {
 };
 
 struct IoList {
-    std::array<IoEntry, 16> inputs;
+    std::array<IoEntry, inputcount> inputs;
     // The listed inputs in the order of the file's rows.
     std::vector<int8_t> order;
 };

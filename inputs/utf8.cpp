@@ -149,3 +149,12 @@ std::string utf8prefix(const std::string& text, size_t characters)
     }
     return text.substr(0, position);
 }
+
+std::string trimmed(const std::string& text, const char* blanks)
+{
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}

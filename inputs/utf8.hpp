@@ -31,3 +31,6 @@ bool iscontrolcharacter(char32_t character);
 
 // At most the first characters of well-formed UTF-8 text.
 std::string utf8prefix(const std::string& text, size_t characters);
+
+// The text without the characters of blanks at either end.
+std::string trimmed(const std::string& text, const char* blanks);

@@ -112,7 +112,7 @@ bool asknumber(Console& console, std::string_view prompt, int32_t& value)
 void writeproblemline(Console& console)
 {
     writetext(console, "\n ");
-    writetext(console, problemtext);
+    writetext(console, problemtext(moduleequipment));
     writetext(console, " \n");
 }
 

@@ -5,12 +5,13 @@
 
 namespace {
 
-void writevalueline(Console& console, int32_t bytenumber, int8_t value)
+// The byte as the dialogue has always shown it: signed.
+void writevalueline(Console& console, int32_t bytenumber, uint8_t byte)
 {
     writetext(console, "\n  Valore del byte numero ");
     writenumber(console, bytenumber);
     writetext(console, " =  ");
-    writenumber(console, value);
+    writenumber(console, static_cast<int8_t>(byte));
     writetext(console, "\n");
 }
 
@@ -63,11 +64,11 @@ bool entrypackedwrite(Console& console)
     if (!readyforcall(console)) {
         return false;
     }
-    const Reply reply = writepackedbits(bitcount, firstbit, values[0], values[1]);
+    const Reply reply = writepackedbits(moduleequipment, bitcount, firstbit, values[0], values[1]);
     switch (reply.outcome) {
     case Outcome::refused:
         writetext(console, "\n ");
-        writetext(console, refusaltext);
+        writetext(console, refusaltext(moduleequipment));
         writetext(console, " \n");
         return true;
     case Outcome::interrupted:
@@ -93,7 +94,7 @@ bool entrysingleread(Console& console)
         !readyforcall(console)) {
         return false;
     }
-    const Reply reply = readsinglebyte(address);
+    const Reply reply = readsinglebyte(moduleequipment, address);
     if (reply.outcome != Outcome::done) {
         return false;
     }
@@ -112,7 +113,7 @@ bool entrydoubleread(Console& console)
     if (!readyforcall(console)) {
         return false;
     }
-    const Reply reply = readbothbytes();
+    const Reply reply = readbothbytes(moduleequipment);
     if (reply.outcome != Outcome::done) {
         return false;
     }

@@ -42,7 +42,7 @@ int watchcallinprogress(int64_t interruptedms)
         return watchtickms;
     }
     const int64_t deadline = (started > interruptedms ? started : interruptedms) + watchgracems;
-    const int64_t left = deadline - watchclockms();
+    const int64_t left = deadline - steadyclockms();
     if (left > 0) {
         return static_cast<int>(left);
     }

@@ -16,8 +16,8 @@ constexpr int watchgracems = 3000;
 // How often a call that starts later is looked for.
 constexpr int watchtickms = 100;
 
-// The watch's clock, in milliseconds: steady, and safe in a signal handler.
-inline int64_t watchclockms()
+// The steady clock in milliseconds, safe in a signal handler: the watch's and the calls' times.
+inline int64_t steadyclockms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -29,7 +29,7 @@ inline int64_t watchclockms()
 // Otherwise returns. Safe in a signal handler.
 void giveupcallinprogress();
 
-// After an interruption at interruptedms (watchclockms), gives up the call in
+// After an interruption at interruptedms (steadyclockms), gives up the call in
 // progress once it has not returned watchgracems after the interruption or
 // after its own start, whichever is later. Otherwise returns the
 // milliseconds until it should look again. Safe in a signal handler.

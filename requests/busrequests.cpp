@@ -10,7 +10,25 @@
 namespace {
 
 enum Call : int { nocall, initbuscall, exitbuscall, readcall, writecall, abandonedcall };
-const char* const callnames[] = {"", "initbus", "exitbus", "readpackibyte", "writepackqbyte"};
+
+// The library function that a call reaches; none for the marks.
+const char* callname(int64_t kind)
+{
+    switch (static_cast<Call>(kind)) {
+    case initbuscall:
+        return "initbus";
+    case exitbuscall:
+        return "exitbus";
+    case readcall:
+        return "readpackibyte";
+    case writecall:
+        return "writepackqbyte";
+    case nocall:
+    case abandonedcall:
+        break;
+    }
+    return nullptr;
+}
 
 const FieldbusLibrary* boundlibrary = nullptr;
 bool busopen = false;
@@ -27,7 +45,7 @@ std::atomic<int64_t> callinprogress{nocall};
 struct CallInProgress {
     explicit CallInProgress(Call call)
     {
-        callinprogress = watchclockms() * (callmask + 1) + call;
+        callinprogress = steadyclockms() * (callmask + 1) + call;
     }
     ~CallInProgress()
     {
@@ -61,7 +79,9 @@ Reply request(RequestFunction FieldbusLibrary::*function, Call call)
         callrequestfunction(boundlibrary->*function, &bus::channel, &bus::equipment, &bus::count,
                             &bus::address, bus::buffer, &bus::status);
     }
-    return {Outcome::done, bus::status, {bus::buffer[0], bus::buffer[1]}};
+    return {Outcome::done,
+            bus::status,
+            {static_cast<uint8_t>(bus::buffer[0]), static_cast<uint8_t>(bus::buffer[1])}};
 }
 
 } // namespace
@@ -125,38 +145,40 @@ const char* abandoncall(int64_t startedby)
             return nullptr;
         }
         if (callinprogress.compare_exchange_weak(call, (call & ~callmask) | abandonedcall)) {
-            return callnames[kind];
+            return callname(kind);
         }
     }
 }
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit)
 {
-    return bitcount >= 0 && bitcount <= modulebits && firstbit >= 0 && firstbit < modulebits &&
-           firstbit + bitcount <= modulebits;
+    return bitcount >= 0 && bitcount <= inputcount && firstbit >= 0 && firstbit < inputcount &&
+           firstbit + bitcount <= inputcount;
 }
 
-Reply readsinglebyte(int32_t address)
+Reply readsinglebyte(int16_t equipment, int32_t address)
 {
     bus::count = 1;
-    bus::equipment = moduleequipment;
+    bus::equipment = equipment;
     bus::address = address;
     return request(&FieldbusLibrary::readpackibyte, readcall);
 }
 
-Reply readbothbytes()
+Reply readbothbytes(int16_t equipment)
 {
     bus::address = 0;
     bus::count = 2;
-    bus::equipment = moduleequipment;
+    bus::equipment = equipment;
     return request(&FieldbusLibrary::readpackibyte, readcall);
 }
 
-Reply writepackedbits(int32_t bitcount, int32_t firstbit, int8_t byte0, int8_t byte1)
+Reply writepackedbits(int16_t equipment, int32_t bitcount, int32_t firstbit, int8_t byte0,
+                      int8_t byte1)
 {
     if (!requestfitsmodule(bitcount, firstbit)) {
         return {Outcome::refused, 0, {0, 0}};
     }
+    bus::equipment = equipment;
     bus::count = static_cast<int16_t>(bitcount);
     bus::address = firstbit;
     bus::buffer[0] = byte0;

@@ -7,11 +7,7 @@
 #include <cstdint>
 
 #include "fieldbus/applicom.hpp"
-#include "fieldbus/busblock.hpp"
-
-using bus::moduleequipment;
-// The bits that the module has: a write must stay inside them.
-constexpr int32_t modulebits = 16;
+#include "requests/module.hpp"
 
 enum class Outcome {
     done,        // the library answered; see status
@@ -19,10 +15,11 @@ enum class Outcome {
     interrupted, // the session is ending: not sent
 };
 
+// What a request comes back with; the one form of a read, whoever made it.
 struct Reply {
     Outcome outcome;
-    int16_t status;  // the library's status when done
-    int8_t bytes[2]; // the bytes read, when done with status 0
+    int16_t status;   // the library's status when done
+    uint8_t bytes[2]; // the bytes read, when done with status 0
 };
 
 // Sets the bus request block to its start values and calls initbus with
@@ -41,12 +38,12 @@ int16_t exitbusstatus();
 // signal handler.
 void stoprequests();
 
-// When the library call in progress started (watchclockms), or -1 when none
+// When the library call in progress started (steadyclockms), or -1 when none
 // is. Safe on any thread and in a signal handler.
 int64_t callstartms();
 
 // For a session end that cannot wait any longer for the library: when a
-// library call that started at or before startedby (watchclockms) is in
+// library call that started at or before startedby (steadyclockms) is in
 // progress, it is given up for good (the thread that made it never goes on)
 // and its name is returned; otherwise null. Safe on any thread and in a
 // signal handler; makes no library call.
@@ -54,10 +51,12 @@ const char* abandoncall(int64_t startedby);
 
 bool requestfitsmodule(int32_t bitcount, int32_t firstbit);
 
+// Each request goes to the module at equipment.
 // One byte at address, which is passed on as given: the module answers for it.
-Reply readsinglebyte(int32_t address);
+Reply readsinglebyte(int16_t equipment, int32_t address);
 // Both bytes, from address 0.
-Reply readbothbytes();
+Reply readbothbytes(int16_t equipment);
 // bitcount bits from firstbit on, carried in byte0 and byte1; refused unless
 // the request fits the module.
-Reply writepackedbits(int32_t bitcount, int32_t firstbit, int8_t byte0, int8_t byte1);
+Reply writepackedbits(int16_t equipment, int32_t bitcount, int32_t firstbit, int8_t byte0,
+                      int8_t byte1);

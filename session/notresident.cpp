@@ -34,12 +34,6 @@ std::string folderlist(const std::vector<std::string>& folders)
     return list.empty() ? "nessuna cartella" : list;
 }
 
-std::string folderof(const std::string& file)
-{
-    const size_t separator = file.find_last_of("\\/");
-    return separator == std::string::npos ? file : file.substr(0, separator);
-}
-
 std::string matchingprogram(const BindReport& report)
 {
     if (report.matchingbuild.empty()) {
@@ -70,7 +64,7 @@ std::string bindreason(const BindReport& report)
         return report.file + " e' costruita per " + architecturename(report.architecture) +
                ": usare " + matchingprogram(report);
     case LibraryProblem::dependencymissing:
-        return library + " trovata in " + folderof(report.file) +
+        return library + " trovata in " + report.folder +
                ", ma manca una libreria da cui dipende (cercata nella sua cartella, poi nelle "
                "cartelle di sistema e di PATH)";
     case LibraryProblem::notloaded:

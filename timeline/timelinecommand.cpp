@@ -10,7 +10,7 @@
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
 #include "platform/wholefile.hpp"
-#include "requests/busrequests.hpp"
+#include "requests/module.hpp"
 #include "session/ending.hpp"
 #include "timeline/drawing.hpp"
 #include "timeline/logreader.hpp"
@@ -288,7 +288,7 @@ int finish(TimelineRun& run)
         PageHead head;
         head.logname = run.options.logfile;
         head.version = RIOCONSOLE_VERSION;
-        head.equipment = timeline.equipment >= 0 ? timeline.equipment : bus::moduleequipment;
+        head.equipment = timeline.equipment >= 0 ? timeline.equipment : moduleequipment;
         head.iolistname = run.options.iolistfile;
         const std::string page =
             timelinepage(head, timeline, run.drawing, run.list, timelinestart(timeline), end);

@@ -2,10 +2,9 @@
 
 #include <chrono>
 
-#include "inputs/schedule.hpp"
+#include "inputs/readloop.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
-#include "requests/busrequests.hpp"
 #include "session/ending.hpp"
 #include "watch/watchsink.hpp"
 
@@ -23,13 +22,6 @@ bool outputgone(clock::time_point& lastlook)
     }
     lastlook = now;
     return outputclosed();
-}
-
-// Waits for the slot of the next read; false when the session was interrupted.
-bool waitnextslot(clock::time_point start, clock::duration interval, int64_t& slot)
-{
-    slot = nextslot(0, interval.count(), slot, (clock::now() - start).count());
-    return waituntil(start + slot * interval);
 }
 
 } // namespace
@@ -53,30 +45,22 @@ int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& l
 int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList& list,
              EventLog& log)
 {
-    const clock::duration interval = std::chrono::milliseconds(options.intervalms);
-    const clock::time_point start = clock::now();
-    int64_t slot = 0;
     WatchSink sink = startwatch(streams.out, log, options.lines, list);
     bool lastgood = false;
-    clock::time_point lastlook = start;
-    for (int64_t read = 0; options.reads == 0 || read < options.reads; ++read) {
-        if (read > 0 && interval > clock::duration::zero() &&
-            !waitnextslot(start, interval, slot)) {
-            break;
-        }
-        const Reply reply = readbothbytes();
-        if (reply.outcome != Outcome::done) {
-            break;
-        }
+    clock::time_point lastlook = clock::now();
+    int64_t reads = 0;
+    ReadLoop loop;
+    loop.intervalms = options.intervalms;
+    loop.report = [&](const Reply& reply) {
         const bool reported = reportread(sink, reply);
         lastgood = reply.status == 0;
         if (outputgone(lastlook)) {
             streams.out.setstate(std::ios::badbit);
         }
-        if (!reported || !streams.out) {
-            break;
-        }
-    }
+        ++reads;
+        return reported && streams.out && (options.reads == 0 || reads < options.reads);
+    };
+    runreadloop(loop);
     // Every way out of the loop leaves the console as it was found.
     if (!endwatch(sink)) {
         streams.err << logwriteproblem(log) << "\n";

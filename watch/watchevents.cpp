@@ -4,6 +4,7 @@
 
 #include "inputs/formats.hpp"
 #include "inputs/iolist.hpp"
+#include "requests/module.hpp"
 
 bool nextevent(WatchState& state, int16_t status, const uint8_t bytes[2], WatchEvent& event)
 {
@@ -31,7 +32,7 @@ std::string watchline(const WatchEvent& event)
 std::string watchline(const WatchEvent& event, const IoList& list)
 {
     if (event.status != 0) {
-        return problemwithstatus(event.status);
+        return problemwithstatus(moduleequipment, event.status);
     }
     return bitsof(event.bytes[0]) + " " + bitsof(event.bytes[1]) +
            (event.haveprevious ? inputchanges(event.previous, event.bytes, list) : "");

@@ -52,9 +52,7 @@ void followresize(WatchSink& sink, std::chrono::system_clock::time_point moment)
 
 void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::time_point moment)
 {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(reply.bytes[0]),
-                              static_cast<uint8_t>(reply.bytes[1])};
-    countread(sink.board, reply.status, bytes, timeofday(moment));
+    countread(sink.board, reply.status, reply.bytes, timeofday(moment));
     sink.pending = true;
     const auto now = std::chrono::steady_clock::now();
     if (!sink.drawn || now - sink.lastdraw >= drawgap) {
@@ -80,13 +78,11 @@ WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList&
 bool reportread(WatchSink& sink, const Reply& reply)
 {
     const auto moment = std::chrono::system_clock::now();
-    const uint8_t bytes[2] = {static_cast<uint8_t>(reply.bytes[0]),
-                              static_cast<uint8_t>(reply.bytes[1])};
     if (sink.panel) {
         followresize(sink, moment);
     }
     WatchEvent event;
-    const bool shown = nextevent(sink.state, reply.status, bytes, event);
+    const bool shown = nextevent(sink.state, reply.status, reply.bytes, event);
     if (sink.panel) {
         drawread(sink, reply, moment);
     } else if (shown) {

@@ -56,7 +56,7 @@ extern "C" void onsignal(int signalnumber)
     int none = 0;
     // The first signal decides the exit status; a second one only hurries the end.
     if (caughtsignal.compare_exchange_strong(none, signalnumber)) {
-        interruptedms = watchclockms();
+        interruptedms = steadyclockms();
         stoprequests();
         const char byte = 1;
         const ssize_t woken = write(wakewrite, &byte, 1);

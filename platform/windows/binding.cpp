@@ -155,6 +155,7 @@ void describefailure(const LibrarySearch& search, const std::vector<std::wstring
     } else if (search.firsterror == ERROR_MOD_NOT_FOUND) {
         report.problem = LibraryProblem::dependencymissing;
         report.file = utf8(search.firstfound);
+        report.folder = utf8(search.firstfolder);
     } else {
         report.problem = LibraryProblem::notloaded;
         report.file = utf8(search.firstfound);

@@ -77,7 +77,7 @@ BOOL WINAPI oncontrolevent(DWORD event)
         return FALSE;
     }
     if (!interrupted) {
-        interruptedms = watchclockms();
+        interruptedms = steadyclockms();
     }
     interrupted = true;
     ++eventcount;

@@ -419,13 +419,13 @@ def output_never_read(program, number, expected):
                                    stderr=subprocess.DEVNULL, env=env, cwd=folder)
         os.close(writer)
         try:
-            # Blocked once the log stops growing.
+            # Blocked once the log, begun, stops growing: a slow start is no block.
             deadline = time.monotonic() + LIMIT
             size = -1
             while time.monotonic() < deadline:
                 time.sleep(0.5)
                 now = os.path.getsize(log_path) if os.path.exists(log_path) else 0
-                if now == size:
+                if now == size and now > 0:
                     break
                 size = now
             sent = time.monotonic()

@@ -47,6 +47,7 @@ TEST(BindReason, SaysWhyForEachProblem)
     arm.architecture = Architecture::arm64;
     BindReport dependency = reportof(LibraryProblem::dependencymissing);
     dependency.file = "C:\\Program Files\\applicom\\APPLICOM.dll";
+    dependency.folder = "C:\\Program Files\\applicom";
     BindReport notloaded = reportof(LibraryProblem::notloaded);
     notloaded.file = "C:\\a\\APPLICOM.dll";
     notloaded.systemerror = "5";

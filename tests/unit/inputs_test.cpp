@@ -17,9 +17,9 @@ namespace {
 TEST(Formatting, ShowsBytesAndInputChanges)
 {
     EXPECT_EQ(bitsof(0x5A), "01011010");
-    EXPECT_EQ(byteline(0, 90), "byte 0 = 90 0x5A 01011010");
-    EXPECT_EQ(byteline(1, -61), "byte 1 = -61 0xC3 11000011");
-    EXPECT_EQ(byteline(-5, -128), "byte -5 = -128 0x80 10000000");
+    EXPECT_EQ(byteline(0, 0x5A), "byte 0 = 90 0x5A 01011010");
+    EXPECT_EQ(byteline(1, 0xC3), "byte 1 = -61 0xC3 11000011");
+    EXPECT_EQ(byteline(-5, 0x80), "byte -5 = -128 0x80 10000000");
 
     const uint8_t before[2] = {0x5A, 0xC3};
     const uint8_t rising[2] = {0x5B, 0xC3};
@@ -51,7 +51,7 @@ TEST(Formatting, TimeOfDayHasMilliseconds)
     const std::string text = timeofday(moment);
     EXPECT_TRUE(std::regex_match(text, std::regex(R"([0-2][0-9]:[0-5][0-9]:[0-5][0-9]\.007)")))
         << text;
-    EXPECT_EQ(problemwithstatus(-3), "problemi relativi all'equipment numero 20 (status -3)");
+    EXPECT_EQ(problemwithstatus(20, -3), "problemi relativi all'equipment numero 20 (status -3)");
 }
 
 struct IsoTime {

@@ -107,6 +107,7 @@ TEST(LibrarySearch, WhenNoneLoadsNamesTheFirstFoundAndItsError)
     const LibrarySearch search = searchlibrary(folders, L"APPLICOM.dll", stand.finder());
     EXPECT_EQ(search.module, nullptr);
     EXPECT_EQ(search.firstfound, L"C:\\Windows\\system32\\APPLICOM.dll");
+    EXPECT_EQ(search.firstfolder, L"C:\\Windows\\system32");
     EXPECT_EQ(search.firsterror, 126U);
 
     Stand empty;

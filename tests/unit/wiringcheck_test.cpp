@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/checklines.hpp"
 #include "check/wiringcheck.hpp"
 
 namespace {
