@@ -44,7 +44,7 @@ IOLIST_SEEDS = [
 # Logs of watch, after the byte that picks a window: each form, several runs,
 # failures, CR LF, a row that is cut, a clock set back, another equipment.
 OLD = b"ora;byte0;byte1;ingressi;saliti;scesi;status\n"
-NEW = b"ora;equipment;evento;byte0;byte1;ingressi;saliti;scesi;status\n"
+NEW = b"ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\n"
 TIMELINE_SEEDS = [
     b"\x00" + OLD + b"2026-03-09T10:15:02.118+01:00;0x5A;0xC3;11000011 01011010;;;0\n"
     b"2026-03-09T10:15:03.502+01:00;0x5B;0xC3;11000011 01011011;0;;0\n"
@@ -56,11 +56,11 @@ TIMELINE_SEEDS = [
     b"2026-03-09T10:15:02.118+01:00;0x00;0x00;00000000 00000000;;0;0\r\n"
     b"2026-03-09T10:15:01.000+01:00;0x01;0x00;00000000 00000001;0;;0\r\n"
     b"2026-03-09T10:15:09.000+01:00;0x01;0x0",
-    b"\xf3" + NEW + b"2026-03-09T10:15:02.118+01:00;20;prima;0x5A;0xC3;01011010 11000011;;;0\n"
+    b"\xf3" + NEW + b"2026-03-09T10:15:02.118+01:00;20;inizio;0x5A;0xC3;01011010 11000011;;;0\n"
     b"2026-03-09T10:15:02.200+01:00;20;errore;;;;;;3\n"
     b"2026-03-09T10:15:02.300+01:00;20;ripresa;0x5A;0xC3;01011010 11000011;;;0\n"
     b"2026-03-09T10:15:04.000+01:00;20;fine;0x5B;0xC3;01011011 11000011;0;;0\n"
-    b"2026-03-09T10:16:00.000Z;21;prima;0x5A;0xC3;01011010 11000011;;;0\n",
+    b"2026-03-09T10:16:00.000Z;21;inizio;0x5A;0xC3;01011010 11000011;;;0\n",
 ]
 
 

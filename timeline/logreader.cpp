@@ -17,7 +17,7 @@ namespace {
 
 // Each form of the log that watch has written, the newest first.
 const LogForm forms[] = {
-    {"ora;equipment;evento;byte0;byte1;ingressi;saliti;scesi;status", false},
+    {"ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status", false},
     {"ora;byte0;byte1;ingressi;saliti;scesi;status", true},
 };
 
@@ -27,7 +27,7 @@ struct ColumnName {
 };
 
 const ColumnName columnnames[] = {{"ora", LogColumn::time},     {"equipment", LogColumn::equipment},
-                                  {"evento", LogColumn::kind},  {"byte0", LogColumn::byte0},
+                                  {"riga", LogColumn::kind},    {"byte0", LogColumn::byte0},
                                   {"byte1", LogColumn::byte1},  {"ingressi", LogColumn::inputs},
                                   {"saliti", LogColumn::rose},  {"scesi", LogColumn::fell},
                                   {"status", LogColumn::status}};
@@ -39,7 +39,7 @@ struct KindWord {
     RowKind kind;
 };
 
-const KindWord kindwords[] = {{"prima", RowKind::first},
+const KindWord kindwords[] = {{"inizio", RowKind::first},
                               {"cambio", RowKind::change},
                               {"errore", RowKind::failure},
                               {"ripresa", RowKind::recovered},
@@ -227,7 +227,7 @@ bool takekind(const LogReader& reader, const Fields& fields, LogRow& row, std::s
         row.kind = found->kind;
         return true;
     }
-    problem = "evento sconosciuto: " + quoted(word);
+    problem = "riga di tipo sconosciuto: " + quoted(word);
     return false;
 }
 

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program import Program, add_arguments, report  # noqa: E402
 
 HEADER = "ora;byte0;byte1;ingressi;saliti;scesi;status"
-NEWEST = "ora;equipment;evento;byte0;byte1;ingressi;saliti;scesi;status"
+NEWEST = "ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status"
 ROW = "2026-03-09T10:15:02.118+01:00;0x5A;0xC3;11000011 01011010;;;0\n"
 # Two runs of watch: changes, a failure and the good read after it, a pulse of one read.
 RUNS = [

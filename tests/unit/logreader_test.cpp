@@ -9,7 +9,7 @@
 namespace {
 
 const char oldheader[] = "ora;byte0;byte1;ingressi;saliti;scesi;status";
-const char newheader[] = "ora;equipment;evento;byte0;byte1;ingressi;saliti;scesi;status";
+const char newheader[] = "ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status";
 
 // 2026-03-09T10:15:02.118+01:00
 constexpr int64_t t0 = 1773047702118;
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0x0001, 0x0001}},
         KindCase{
             "with the equipment: each row names its kind; ingressi byte 0 first",
-            {newheader, a + "20;prima;0x5A;0xC3;01011010 11000011;;;0",
+            {newheader, a + "20;inizio;0x5A;0xC3;01011010 11000011;;;0",
              b + "20;cambio;0x5B;0xC3;01011011 11000011;0;;0", c + "20;errore;;;;;;2",
              d + "20;ripresa;0x5B;0xC3;01011011 11000011;;;0",
              d + "20;fine;0x5B;0xC3;01011011 11000011;;;0"},
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a kind that no watch writes",
                     {newheader, a + "20;boh;0x5A;0xC3;01011010 11000011;;;0"},
                     2,
-                    "evento sconosciuto: 'boh'"},
+                    "riga di tipo sconosciuto: 'boh'"},
         RefusalCase{"an equipment beyond 126",
-                    {newheader, a + "127;prima;0x5A;0xC3;01011010 11000011;;;0"},
+                    {newheader, a + "127;inizio;0x5A;0xC3;01011010 11000011;;;0"},
                     2,
                     "equipment non valido: '127'"}));
 
