@@ -176,6 +176,13 @@ int takeline(TimelineRun& run, std::string_view line)
         return refuse(run, logplace(run) + ": " + problem);
     }
     if (first) {
+        // The list's rows of the log's equipment: 20 in a log that does not name it.
+        const int32_t equipment = row.equipment >= 0 ? row.equipment : moduleequipment;
+        if (!run.options.iolistfile.empty() &&
+            !readiolistfile(run.options.iolistfile, static_cast<int16_t>(equipment), run.list,
+                            problem)) {
+            return refuse(run, problem);
+        }
         startvcd(run);
     }
     for (const Step& step : run.steps) {
@@ -305,12 +312,6 @@ int finish(TimelineRun& run)
 int runtimeline(const TimelineOptions& options, CommandStreams& streams)
 {
     TimelineRun run{options, streams};
-    if (!options.iolistfile.empty()) {
-        std::string problem;
-        if (!readiolistfile(options.iolistfile, run.list, problem)) {
-            return refuse(run, problem);
-        }
-    }
     if (!prepareoutput(run, run.vcd, options.vcdfile) ||
         !prepareoutput(run, run.page, options.htmlfile)) {
         return exitoutputfailed;

@@ -50,10 +50,10 @@ def iso_ms(text):
 def log_rows(text):
     """(ms, bus 1 or 0, the 16 inputs as bits of a number or None) of each row."""
     rows = []
-    for row in list(csv.reader(io.StringIO(text), delimiter=";"))[1:]:
-        status = int(row[6])
-        inputs = int(row[1], 16) | int(row[2], 16) << 8 if status == 0 else None
-        rows.append((iso_ms(row[0]), 1 if status == 0 else 0, inputs))
+    for row in csv.DictReader(io.StringIO(text), delimiter=";"):
+        status = int(row["status"])
+        inputs = int(row["byte0"], 16) | int(row["byte1"], 16) << 8 if status == 0 else None
+        rows.append((iso_ms(row["ora"]), 1 if status == 0 else 0, inputs))
     return rows
 
 
