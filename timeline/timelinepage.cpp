@@ -163,10 +163,21 @@ const TickStep tickssteps[] = {
     {21600000, TickText::minutes},  {43200000, TickText::minutes}, {86400000, TickText::minutes},
     {172800000, TickText::minutes}, {604800000, TickText::minutes}};
 
+// A tick at local midnight gives the day, so that a log of several days reads.
 std::string ticktext(int64_t tick, int32_t offset, TickText text)
 {
     const std::string clock = clocktextat(tick, offset, text == TickText::milliseconds);
-    return text == TickText::minutes ? clock.substr(0, 5) : clock;
+    if (text != TickText::minutes) {
+        return clock;
+    }
+    if (clock.compare(0, 5, "00:00") != 0) {
+        return clock.substr(0, 5);
+    }
+    const LocalTime day = localtimeat(tick, offset);
+    char date[16];
+    (void)std::snprintf(date, sizeof date, "%02d/%02d", static_cast<int>(day.day),
+                        static_cast<int>(day.month));
+    return date;
 }
 
 constexpr int64_t mostticks = 10;
