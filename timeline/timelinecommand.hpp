@@ -3,7 +3,7 @@
 // time, so that memory does not grow with it.
 #pragma once
 
-#include "commandline/options.hpp"
+#include "timeline/timelineoptions.hpp"
 #include "session/streams.hpp"
 
 // Returns the exit status: 2 for a log or an I/O list that cannot be read or
