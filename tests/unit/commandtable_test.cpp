@@ -125,7 +125,7 @@ TEST(CommandTable, HoldsEveryCommandOnce)
         names.emplace_back(row.name);
         EXPECT_EQ(commandrow(row.name), &row);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"read", "write", "watch", "check"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"read", "write", "watch", "check", "timeline"}));
     EXPECT_EQ(commandrow("reed"), nullptr);
 }
 
