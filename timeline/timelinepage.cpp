@@ -166,7 +166,7 @@ const TickStep tickssteps[] = {
 // A tick at local midnight gives the day, so that a log of several days reads.
 std::string ticktext(int64_t tick, int32_t offset, TickText text)
 {
-    const std::string clock = clocktextat(tick, offset, text == TickText::milliseconds);
+    std::string clock = clocktextat(tick, offset, text == TickText::milliseconds);
     if (text != TickText::minutes) {
         return clock;
     }
