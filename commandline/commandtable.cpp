@@ -274,7 +274,11 @@ Command parsetimeline(const CommandRow& row, const std::vector<std::string>& arg
     }
     const size_t at = logposition(arguments);
     if (at == arguments.size()) {
-        return BadCommandLine{"timeline vuole il LOG di watch da leggere"};
+        // What is wrong with the options is said before the log that is missing.
+        const Command options = parsebyrules<TimelineOptions, timelinerules>(row, arguments);
+        return std::holds_alternative<BadCommandLine>(options)
+                   ? options
+                   : BadCommandLine{"timeline vuole il LOG di watch da leggere"};
     }
     std::vector<std::string> rest(arguments);
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at));

@@ -87,7 +87,29 @@ def values_at(changes, time):
     return state
 
 
-def check_vcd(vcd, rows):
+def vcd_times(rows, first_run):
+    """(index, time) of each row that changes the bus or the inputs, at the
+    time the VCD gives it: its own, or a millisecond after the change before
+    when that is as late; the gap between the runs (unknown from a
+    millisecond after the first run's last row) takes its own time too."""
+    origin = rows[0][0]
+    times = []
+    last = None
+    state = None
+    for index, (ms, bus, inputs) in enumerate(rows):
+        if index == first_run and ms > rows[index - 1][0] + 1:
+            last = rows[index - 1][0] + 1 - origin
+            state = None
+        now = (bus, inputs if inputs is not None else (state or (0, None))[1])
+        if now == state:
+            continue
+        time = ms - origin if last is None else max(ms - origin, last + 1)
+        times.append((index, time))
+        last, state = time, now
+    return times
+
+
+def check_vcd(vcd, rows, first_run):
     """What the VCD must say of the log's rows; a list of problems."""
     names, date, timescale, changes = read_vcd(vcd)
     problems = []
@@ -96,10 +118,9 @@ def check_vcd(vcd, rows):
     if timescale != "1 ms" or iso_ms(date) != rows[0][0]:
         problems.append("timescale %r, date %r" % (timescale, date))
     origin = rows[0][0]
-    for index, (ms, bus, inputs) in enumerate(rows):
-        if index + 1 < len(rows) and rows[index + 1][0] == ms:
-            continue
-        state = values_at(changes, ms - origin)
+    for index, time in vcd_times(rows, first_run):
+        _, bus, inputs = rows[index]
+        state = values_at(changes, time)
         if state.get("bus") != str(bus):
             problems.append("row %d: bus %s" % (index + 2, state.get("bus")))
         if inputs is not None:
@@ -113,7 +134,7 @@ def check_vcd(vcd, rows):
     return problems, changes
 
 
-def check_sigrok(path, rows):
+def check_sigrok(path, rows, first_run):
     """sigrok-cli's CSV of the VCD: one sample a millisecond from time 0."""
     result = subprocess.run(["sigrok-cli", "-I", "vcd", "-i", path, "-O", "csv"],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
@@ -125,10 +146,9 @@ def check_sigrok(path, rows):
     samples = [dict(zip(names, line.split(","))) for line in lines[1:]]
     origin = rows[0][0]
     problems = [] if names == WIRES else ["sigrok's channels %s" % names]
-    for index, (ms, bus, inputs) in enumerate(rows):
-        if index + 1 < len(rows) and rows[index + 1][0] == ms:
-            continue
-        sample = samples[ms - origin] if ms - origin < len(samples) else {}
+    for index, time in vcd_times(rows, first_run):
+        _, bus, inputs = rows[index]
+        sample = samples[time] if time < len(samples) else {}
         if sample.get("bus") != str(bus):
             problems.append("sigrok, row %d: bus %s" % (index + 2, sample.get("bus")))
         if inputs is not None:
@@ -187,7 +207,7 @@ def case_watch_log(program, folder):
     if (result.returncode, result.stdout, result.stderr) != (0, expected, b""):
         return "status %d, %r, %r" % (result.returncode, result.stdout, result.stderr)
     vcd = read(folder, "log.vcd").decode("ascii")
-    problems, changes = check_vcd(vcd, rows)
+    problems, changes = check_vcd(vcd, rows, first_run)
     # Between the two runs: unknown, from a millisecond after the first run's last row.
     between = values_at(changes, rows[first_run - 1][0] + 1 - rows[0][0])
     if set(between.values()) != {"x"} or len(between) != 17:
@@ -195,7 +215,7 @@ def case_watch_log(program, folder):
     if "status delle letture fallite: 2 7 $end" not in vcd:
         problems.append("the statuses' comment: %r" % vcd[-120:])
     if shutil.which("sigrok-cli"):
-        problems += check_sigrok(os.path.join(folder, "log.vcd"), rows)
+        problems += check_sigrok(os.path.join(folder, "log.vcd"), rows, first_run)
     page = read(folder, "log.html").decode("utf-8")
     if "<script" in page or "Cronologia degli ingressi" not in page:
         problems.append("the page")
