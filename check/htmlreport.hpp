@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "inputs/html.hpp"
+#include "requests/module.hpp"
 
 // How a row is marked beside its result's word: a fault also for a printer
 // without colour.
@@ -36,6 +37,8 @@ struct PageCount {
 };
 
 struct CheckPage {
+    // The equipment checked: its PROFIBUS address.
+    int16_t equipment = moduleequipment;
     std::string computer;
     std::string version;
     // Local times with their offset: "2026-12-16T08:14:40+01:00".

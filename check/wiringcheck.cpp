@@ -127,7 +127,7 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 {
     state.answering = true;
     if (failureended(state.failure)) {
-        output.lines.push_back(recoveryline());
+        output.lines.push_back(recoveryline(state.equipment));
     }
     const bool first = !state.havegood;
     if (!first) {
@@ -170,7 +170,7 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 void failedread(CheckState& state, int16_t status, CheckOutput& output)
 {
     if (failureshown(state.failure, status)) {
-        output.lines.push_back(problemwithstatus(moduleequipment, status));
+        output.lines.push_back(problemwithstatus(state.equipment, status));
     }
     state.answering = false;
     state.stablereads = 0;
