@@ -309,6 +309,8 @@ int scanonbus(const ScanOptions& options, CommandStreams& streams, const Fieldbu
         return status;
     }
     return runscan(options, streams);
+}
+
 // timeline LOG
 
 bool taketext(const OptionEntry& entry, const std::string& text, std::string& target,
