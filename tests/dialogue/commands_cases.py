@@ -55,7 +55,7 @@ def events(*fields, at=ISO, end="\n"):
 def bad(name, *args):
     """A bad command line: a reason and the usage, of its command when it names
     one, with where its help is; no library call."""
-    usage = COMMAND_USAGE % (args[0], args[0]) if args[0] in ("read", "write", "watch", "check", "scan") \
+    usage = COMMAND_USAGE % (args[0], args[0]) if args[0] in ("read", "write", "watch", "check", "scan", "timeline") \
         else USAGE
     return Command(name, list(args), "", usage, [], 2)
 
