@@ -482,7 +482,7 @@ const std::vector<CommandRow>& commandtable()
          {{"LOG [--vcd FILE] [--html FILE] [--iolist FILE] [--from TIME] [--to TIME]",
            "senza bus: il LOG di watch --log come gli ingressi nel tempo, in VCD per un "
            "analizzatore logico (--vcd) o in una pagina da stampare (--html), tra --from e --to"}},
-         {"LOG     il log di watch --log (CSV)"},
+         {{"LOG", "il log di watch --log (CSV)"}},
          entriesof(timelinerules),
          parsetimeline,
          neverbus,
