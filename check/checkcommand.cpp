@@ -280,6 +280,7 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
                  startedms};
     // startcheck copies what it is given; cppcheck takes its result for a view of it.
     // cppcheck-suppress danglingTemporaryLifetime
+    run.state.intervalms = options.intervalms;
     run.head.computer = computername();
     run.head.version = RIOCONSOLE_VERSION;
     run.head.started = isotime(startedat);
