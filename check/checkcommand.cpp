@@ -6,6 +6,7 @@
 
 #include "check/checkreport.hpp"
 #include "check/htmlreport.hpp"
+#include "check/reportwriter.hpp"
 #include "check/wiringcheck.hpp"
 #include "inputs/readloop.hpp"
 #include "inputs/times.hpp"
@@ -24,6 +25,7 @@ const char existslead[] = "rioconsole: il rapporto ";
 const char existstail[] = " esiste gia': --force per sostituirlo";
 const char iolisttail[] = " e' l'elenco I/O letto: un altro nome per il rapporto";
 const char writtenlead[] = "rapporto scritto: ";
+const char stalelead[] = "rapporto NON aggiornato: ";
 const char pausednote[] = "rioconsole: la fine dell'input non termina la verifica: q per terminare";
 const char untimednote[] = "rioconsole: input terminato e nessun --timeout: un ingresso che non "
                            "risponde tiene la verifica fino a Ctrl-C";
@@ -34,8 +36,9 @@ struct ReportFile {
     std::string path;
     WholeFile* file;
     // No write has failed since the last that took; false while they fail,
-    // which is said once.
+    // which is said once, with the reason of the last failure.
     bool written;
+    std::string reason;
 };
 
 struct CheckRun {
@@ -48,6 +51,8 @@ struct CheckRun {
     bool keysopen = true;
     ReportFile csv;
     ReportFile page;
+    // Writes both on a thread of its own: the reads never wait for a disk.
+    ReportWriterHandle writer;
     // The head of the page to print, and the failed reads it counts.
     CheckPage head;
     // The moments of the check: milliseconds since the epoch when it
@@ -73,20 +78,32 @@ std::string reportreason(const std::string& path, const std::string& reason)
     return reportlead + path + (reason.empty() ? "" : ": " + reason);
 }
 
-// Writes one report whole. A write that fails has a line on standard error,
-// once until one takes again: a disk that is full for a moment loses no
-// later result.
-void writereportfile(CheckRun& run, ReportFile& report, const std::string& contents)
+ReportFile& reportat(CheckRun& run, size_t index)
 {
-    if (report.path.empty()) {
-        return;
+    return index == 0 ? run.csv : run.page;
+}
+
+// What came of the writes that ended. A write that fails has a line on
+// standard error, once until one takes again: a disk that is full for a
+// moment loses no later result.
+void takewrites(CheckRun& run)
+{
+    for (const ReportOutcome& outcome : takeoutcomes(*run.writer)) {
+        ReportFile& report = reportat(run, outcome.index);
+        if (!outcome.written && report.written) {
+            run.streams.err << reportreason(report.path, outcome.reason) << "\n";
+        }
+        report.written = outcome.written;
+        report.reason = outcome.reason;
     }
-    std::string reason;
-    const bool written = rewritewholefile(*report.file, contents, reason);
-    if (!written && report.written) {
-        run.streams.err << reportreason(report.path, reason) << "\n";
+}
+
+// Hands one report whole to the writer.
+void writereportfile(CheckRun& run, size_t index, std::string contents)
+{
+    if (!reportat(run, index).path.empty()) {
+        queuereport(*run.writer, index, std::move(contents));
     }
-    report.written = written;
 }
 
 // The reports as they stand: the inputs not judged yet are non provato.
@@ -98,11 +115,11 @@ void writereport(CheckRun& run)
             result = InputResult{result.input, Verdict::nonprovato, "", 0, false, 0, 0};
         }
     }
-    writereportfile(run, run.csv, checkreport(results, reporttimes(results), run.state.names));
+    writereportfile(run, 0, checkreport(results, reporttimes(results), run.state.names));
     if (!run.page.path.empty()) {
         run.head.ended = isotime(std::chrono::system_clock::now());
         fillcheckpage(run.head, run.state, results);
-        writereportfile(run, run.page, checkpage(run.head));
+        writereportfile(run, 1, checkpage(run.head));
     }
 }
 
@@ -128,6 +145,7 @@ void writeoutput(CheckRun& run, const CheckOutput& output)
     if (output.resultschanged && !checkover(run.state)) {
         writereport(run);
     }
+    takewrites(run);
 }
 
 // Each line that has ended goes to the check; at the end of a pipe or a
@@ -273,8 +291,9 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
                  startcheck(inputs, int64_t{options.timeoutseconds} * 1000, startedms, files.list),
                  std::string(),
                  true,
-                 ReportFile{options.reportpath, &files.csv, true},
-                 ReportFile{options.pagepath, &files.page, true},
+                 ReportFile{options.reportpath, &files.csv, true, std::string()},
+                 ReportFile{options.pagepath, &files.page, true, std::string()},
+                 startreportwriter({&files.csv, &files.page}),
                  CheckPage{},
                  started,
                  startedms};
@@ -302,16 +321,24 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
         status = exitbusfailure;
     }
     writereport(run);
+    stopreportwriter(*run.writer);
+    takewrites(run);
     dropcheckfiles(files);
+    // The last lines say what became of each report, on both streams when
+    // it is stale.
     for (const ReportFile* report : {&run.csv, &run.page}) {
         if (report->path.empty()) {
             continue;
         }
         if (report->written) {
             streams.out << writtenlead << report->file->path << "\n";
-        } else {
-            status = exitoutputfailed;
+            continue;
         }
+        const std::string stale = stalelead + report->file->path +
+                                  (report->reason.empty() ? "" : ": " + report->reason);
+        streams.out << stale << "\n";
+        streams.err << "rioconsole: " << stale << "\n";
+        status = exitoutputfailed;
     }
     streams.out.flush();
     return endingstatus(streams.out, status);

@@ -38,7 +38,8 @@ def transcript(rest, onatrest, results):
     in turn, and "asked" after them for an input left "non provato" that had
     been asked for."""
     lines = ["verifica del cablaggio: un ingresso alla volta, azionato e rilasciato",
-             "tasti: Invio passa all'ingresso successivo, r ripete il precedente, q termina",
+             "tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si "
+             "raggiunge, r ripete il precedente, q termina",
              "stato di riposo: " + rest, "ingressi attivi a riposo: " + onatrest]
 
     def shown(number, verdict, detail):
