@@ -13,7 +13,7 @@ struct CommandForm {
     const char* command;
     const char* arguments;
     // Ended by a null.
-    const char* description[8];
+    const char* description[10];
 };
 
 // The values that a command takes by position, with their ranges.
@@ -38,7 +38,7 @@ const CommandForm forms[] = {
      nullptr,
      {"verifica del cablaggio: gli ingressi di", "LIST (0-15), o dell'elenco I/O di",
       "--iolist nel suo ordine, uno alla volta,", "con un esito per ognuno; Invio passa al",
-      "successivo, r ripete il precedente, q",
+      "successivo, s salta un ingresso che non", "si raggiunge, r ripete il precedente, q",
       "termina; --report (anche due volte):", "il rapporto CSV, o .html da stampare", nullptr}},
 };
 
