@@ -258,7 +258,7 @@ int preparecheck(const CheckOptions& options, CommandStreams& streams, CheckFile
 {
     if (!options.iolistfile.empty()) {
         std::string problem;
-        if (!readiolistfile(options.iolistfile, files.list, problem)) {
+        if (!readiolistfile(options.iolistfile, moduleequipment, files.list, problem)) {
             streams.err << problem << "\n";
             return exitbadrequest;
         }

@@ -33,8 +33,8 @@ const IoEntry& entryof(const IoList& names, int32_t input)
 
 std::string restbits(uint16_t rest)
 {
-    return bitsof(static_cast<uint8_t>(rest & 0xFFU)) + " " +
-           bitsof(static_cast<uint8_t>(rest >> 8U));
+    const uint8_t bytes[2] = {static_cast<uint8_t>(rest & 0xFFU), static_cast<uint8_t>(rest >> 8U)};
+    return inputdigits(bytes);
 }
 
 std::string inputname(const IoList& names, int32_t input)

@@ -116,7 +116,8 @@ void checklist(const IoList& list)
         file += std::to_string(input) + "," + quotedfield(list.inputs[input].tag) + "," +
                 quotedfield(list.inputs[input].description) + "\r\n";
     }
-    const IoListReading again = readiolist(file, name);
+    // Without the equipment column, the list holds for any equipment.
+    const IoListReading again = readiolist(file, name, 7);
     if (!again.accepted || !samelist(list, again.list)) {
         fail("an accepted list that reads otherwise once written out again");
     }
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // AddressSanitizer sees any read outside the copy's buffer.
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const IoListReading reading = readiolist(bytes, name);
+    const IoListReading reading = readiolist(bytes, name, 20);
     if (reading.accepted) {
         if (!reading.refusal.empty()) {
             fail("an accepted list with a refusal");

@@ -15,6 +15,11 @@ std::string bitsof(uint8_t byte)
     return bits;
 }
 
+std::string inputdigits(const uint8_t bytes[2])
+{
+    return bitsof(bytes[0]) + " " + bitsof(bytes[1]);
+}
+
 std::string hexbyte(uint8_t byte)
 {
     char text[8];

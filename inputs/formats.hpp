@@ -7,6 +7,10 @@
 // Eight binary digits, bit 7 first.
 std::string bitsof(uint8_t byte);
 
+// The 16 inputs as digits, the one order of every row of them: byte 0 then
+// byte 1, each from bit 7 down, as read shows a byte: "01011010 11000011".
+std::string inputdigits(const uint8_t bytes[2]);
+
 // "0x5A"
 std::string hexbyte(uint8_t byte);
 

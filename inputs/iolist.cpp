@@ -1,7 +1,9 @@
 #include "iolist.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
 
 #include "csvfields.hpp"
 #include "utf8.hpp"
@@ -17,10 +19,13 @@ using csv::Record;
 using csv::Scan;
 using csv::skiplineend;
 
-enum Column : int8_t { inputcolumn, tagcolumn, descriptioncolumn, columncount };
-const char* const columnnames[columncount] = {"ingresso", "sigla", "descrizione"};
-const char* const englishnames[columncount] = {"input", "tag", "description"};
+// The equipment column is optional: a list without it holds for any equipment.
+enum Column : int8_t { inputcolumn, tagcolumn, descriptioncolumn, equipmentcolumn, columncount };
+const char* const columnnames[columncount] = {"ingresso", "sigla", "descrizione", "equipment"};
+const char* const englishnames[columncount] = {"input", "tag", "description", "equipment"};
 const char headerline[] = "ingresso;sigla;descrizione";
+
+constexpr int32_t lastlistequipment = 126;
 
 // What of a field's text a refusal quotes.
 constexpr size_t quotedcharacters = 24;
@@ -125,7 +130,7 @@ bool readheader(const Record& header, int columns[columncount], Problem& problem
         return false;
     }
     for (int column = 0; column < columncount; ++column) {
-        if (columns[column] < 0) {
+        if (columns[column] < 0 && column != equipmentcolumn) {
             problem = {header.line, std::string("manca la colonna ") + columnnames[column]};
             return false;
         }
@@ -190,6 +195,29 @@ bool readinput(const std::string& text, int32_t line, int8_t& input, Problem& pr
     return true;
 }
 
+// An equipment number 0 to 126, decimal.
+bool readequipment(const std::string& text, int32_t line, int16_t& equipment, Problem& problem)
+{
+    if (text.empty()) {
+        problem = {line, "manca il numero dell'equipment"};
+        return false;
+    }
+    if (text.find_first_not_of("0123456789") != std::string::npos) {
+        problem = {line, "equipment " + quoted(text) + " non e' un numero"};
+        return false;
+    }
+    int32_t value = 0;
+    for (size_t position = 0; position < text.size() && value <= lastlistequipment; ++position) {
+        value = value * 10 + (text[position] - '0');
+    }
+    if (value > lastlistequipment) {
+        problem = {line, "equipment " + utf8prefix(text, quotedcharacters) + " fuori da 0-126"};
+        return false;
+    }
+    equipment = static_cast<int16_t>(value);
+    return true;
+}
+
 bool withinlength(const std::string& text, size_t limit, const char* what, int32_t line,
                   Problem& problem)
 {
@@ -202,8 +230,13 @@ bool withinlength(const std::string& text, size_t limit, const char* what, int32
     return false;
 }
 
-bool readrow(const Record& record, const int columns[columncount], size_t width, IoList& list,
-             int32_t rowlines[16], Problem& problem)
+// Where each input of each equipment was listed: 0 for not yet.
+using RowLines = std::map<int16_t, std::array<int32_t, 16>>;
+
+// A row, taken into list when it is of equipment (or the list has no
+// equipment column).
+bool readrow(const Record& record, const int columns[columncount], size_t width, int16_t equipment,
+             IoList& list, RowLines& rowlines, Problem& problem)
 {
     if (!controlfree(record, columns, problem)) {
         return false;
@@ -221,12 +254,23 @@ bool readrow(const Record& record, const int columns[columncount], size_t width,
     if (!readinput(trimmed(number.text, fieldblanks), number.line, input, problem)) {
         return false;
     }
-    IoEntry& entry = list.inputs[input];
-    if (entry.listed) {
-        problem = {number.line, "ingresso " + std::to_string(input) + " gia' alla riga " +
-                                    std::to_string(rowlines[input])};
+    int16_t rowequipment = equipment;
+    if (columns[equipmentcolumn] >= 0) {
+        const Field& field = record.fields[static_cast<size_t>(columns[equipmentcolumn])];
+        if (!readequipment(trimmed(field.text, fieldblanks), field.line, rowequipment, problem)) {
+            return false;
+        }
+    }
+    int32_t& listedat = rowlines[rowequipment][static_cast<size_t>(input)];
+    if (listedat != 0) {
+        problem = {number.line, "ingresso " + std::to_string(input) +
+                                    (columns[equipmentcolumn] >= 0
+                                         ? " dell'equipment " + std::to_string(rowequipment)
+                                         : std::string()) +
+                                    " gia' alla riga " + std::to_string(listedat)};
         return false;
     }
+    IoEntry entry;
     entry.tag = trimmed(tag.text, fieldblanks);
     entry.description = trimmed(description.text, fieldblanks);
     if (!withinlength(entry.tag, tagcharacters, "sigla", tag.line, problem) ||
@@ -235,8 +279,11 @@ bool readrow(const Record& record, const int columns[columncount], size_t width,
         return false;
     }
     entry.listed = true;
-    rowlines[input] = number.line;
-    list.order.push_back(input);
+    listedat = number.line;
+    if (rowequipment == equipment) {
+        list.inputs[static_cast<size_t>(input)] = entry;
+        list.order.push_back(input);
+    }
     return true;
 }
 
@@ -266,7 +313,7 @@ bool decoded(const std::string& bytes, std::string& text, Problem& problem)
     return true;
 }
 
-bool readall(const std::string& bytes, IoList& list, Problem& problem)
+bool readall(const std::string& bytes, int16_t equipment, IoList& list, Problem& problem)
 {
     std::string text;
     if (!decoded(bytes, text, problem)) {
@@ -286,19 +333,21 @@ bool readall(const std::string& bytes, IoList& list, Problem& problem)
     if (!readrecord(scan, header, problem) || !readheader(header, columns, problem)) {
         return false;
     }
-    int32_t rowlines[16] = {};
+    RowLines rowlines;
     while (!atend(scan)) {
         Record record;
         if (!readrecord(scan, record, problem)) {
             return false;
         }
         if (!blankrecord(record) &&
-            !readrow(record, columns, header.fields.size(), list, rowlines, problem)) {
+            !readrow(record, columns, header.fields.size(), equipment, list, rowlines, problem)) {
             return false;
         }
     }
     if (list.order.empty()) {
-        problem = {scan.line, "nessun ingresso nell'elenco"};
+        problem = {scan.line, rowlines.empty() ? std::string("nessun ingresso nell'elenco")
+                                               : "nessun ingresso dell'equipment " +
+                                                     std::to_string(equipment) + " nell'elenco"};
         return false;
     }
     return true;
@@ -306,11 +355,11 @@ bool readall(const std::string& bytes, IoList& list, Problem& problem)
 
 } // namespace
 
-IoListReading readiolist(const std::string& bytes, const std::string& name)
+IoListReading readiolist(const std::string& bytes, const std::string& name, int16_t equipment)
 {
     IoListReading reading;
     Problem problem;
-    if (readall(bytes, reading.list, problem)) {
+    if (readall(bytes, equipment, reading.list, problem)) {
         reading.accepted = true;
     } else {
         reading.list = IoList{};

@@ -9,7 +9,10 @@
 // ends inside quotes); lines end in CRLF or LF. The text is UTF-8, with or
 // without a byte-order mark, or else Windows-1252. An optional first line
 // "sep=;" or "sep=," (written by some spreadsheets) gives the separator.
-// Rows whose fields are all empty are skipped.
+// Rows whose fields are all empty are skipped. An optional column
+// equipment (0-126) says whose input each row is: a list with it holds the
+// rows of several modules, each input at most once per equipment; a list
+// without it holds for whichever equipment is read.
 #pragma once
 
 #include <array>
@@ -45,12 +48,13 @@ struct IoListReading {
     std::string refusal;
 };
 
-// Reads the bytes of the file shown to the engineer as name.
-IoListReading readiolist(const std::string& bytes, const std::string& name);
+// Reads the bytes of the file shown to the engineer as name, taking the
+// rows of equipment.
+IoListReading readiolist(const std::string& bytes, const std::string& name, int16_t equipment);
 
 // The largest file taken for an I/O list.
 constexpr size_t iolistbytes = 1048576;
 
 // Reads the file at path as an I/O list; false, with the line that says
 // why, when it cannot be read or is refused.
-bool readiolistfile(const std::string& path, IoList& list, std::string& problem);
+bool readiolistfile(const std::string& path, int16_t equipment, IoList& list, std::string& problem);

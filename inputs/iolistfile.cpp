@@ -1,7 +1,7 @@
 #include "inputs/iolist.hpp"
 #include "platform/wholefile.hpp"
 
-bool readiolistfile(const std::string& path, IoList& list, std::string& problem)
+bool readiolistfile(const std::string& path, int16_t equipment, IoList& list, std::string& problem)
 {
     std::string bytes;
     std::string reason;
@@ -9,7 +9,7 @@ bool readiolistfile(const std::string& path, IoList& list, std::string& problem)
         problem = "rioconsole: impossibile leggere l'elenco I/O '" + path + "': " + reason;
         return false;
     }
-    IoListReading reading = readiolist(bytes, path);
+    IoListReading reading = readiolist(bytes, path, equipment);
     if (!reading.accepted) {
         problem = reading.refusal;
         return false;

@@ -1,5 +1,5 @@
-// The simulated applicom library: the four functions over one simulated
-// module, controlled by environment variables that initbus reads
+// The simulated applicom library: the four functions over a simulated bus
+// of modules, controlled by environment variables that initbus reads
 // (settings.cpp).
 #include <chrono>
 #include <cstdio>
@@ -15,18 +15,25 @@
 
 namespace {
 
-struct Simulation {
+// One module on the bus, with the inputs of its successive reads or a
+// file that holds them, and the statuses forced on its reads.
+struct Station {
     sim::Module module{{sim::defaultinputs[0], sim::defaultinputs[1]}, 0};
+    sim::StationInputs inputs;
+    size_t reads = 0;
+    sim::StatusSequence readstatus;
+};
+
+struct Simulation {
     bool open = false;
     sim::StatusSequence initbusstatus;
     sim::StatusSequence exitbusstatus;
+    // Forced on every read and every write, whichever equipment it asks.
     sim::StatusSequence readstatus;
     sim::StatusSequence writestatus;
     std::string logpath;
-    // The inputs of successive reads, or a file that holds them.
-    sim::InputSequence inputsequence;
-    size_t reads = 0;
-    std::string inputsfile;
+    std::vector<int16_t> equipments;
+    std::vector<Station> stations;
     // How long each function takes, as on a slow bus or with a slow driver.
     sim::Delays delays;
     std::chrono::steady_clock::time_point openedat;
@@ -59,24 +66,45 @@ size_t sequenceindex(const std::vector<int64_t>& repeats, size_t calls)
     return repeats.size() - 1;
 }
 
-// Sets the module's inputs for the next read; false when the inputs file is
-// set and fails.
-bool loadnextinputs()
+// Sets the module's inputs for the next read; false when its inputs file
+// is set and fails.
+bool loadnextinputs(Station& station)
 {
     sim::InputBytes inputs{sim::defaultinputs[0], sim::defaultinputs[1]};
-    if (!simulation.inputsfile.empty()) {
-        if (!sim::inputsfromfile(simulation.inputsfile, inputs)) {
+    const sim::StationInputs& source = station.inputs;
+    if (!source.file.empty()) {
+        if (!sim::inputsfromfile(source.file, inputs)) {
             return false;
         }
-    } else if (!simulation.inputsequence.inputs.empty()) {
-        const sim::InputSequence& sequence = simulation.inputsequence;
+    } else if (!source.sequence.inputs.empty()) {
+        const sim::InputSequence& sequence = source.sequence;
         inputs = sequence.inputs[sequenceindex(
-            sequence.repeats, sequence.timed ? sinceinitbus() : simulation.reads)];
+            sequence.repeats, sequence.timed ? sinceinitbus() : station.reads)];
     }
-    ++simulation.reads;
-    simulation.module.inputs[0] = inputs[0];
-    simulation.module.inputs[1] = inputs[1];
+    ++station.reads;
+    station.module.inputs[0] = inputs[0];
+    station.module.inputs[1] = inputs[1];
     return true;
+}
+
+// The module at equipment, or null when there is none there.
+Station* stationat(int16_t equipment)
+{
+    const int32_t index = sim::stationat(simulation.equipments, equipment);
+    return index < 0 ? nullptr : &simulation.stations[static_cast<size_t>(index)];
+}
+
+void setupstations()
+{
+    simulation.equipments = sim::equipmentsfrom("RIOSIM_EQUIPMENT");
+    simulation.stations.clear();
+    for (const int16_t equipment : simulation.equipments) {
+        Station station;
+        station.inputs = sim::stationinputsfrom(equipment);
+        station.readstatus =
+            sim::statusesfrom(sim::stationvariable("RIOSIM_READ_STATUS", equipment).c_str());
+        simulation.stations.push_back(station);
+    }
 }
 
 void waitforbus(int32_t delayms)
@@ -151,13 +179,9 @@ void initbus(int16_t* status)
     simulation.exitbusstatus = sim::statusesfrom("RIOSIM_EXITBUS_STATUS");
     simulation.readstatus = sim::statusesfrom("RIOSIM_READ_STATUS");
     simulation.writestatus = sim::statusesfrom("RIOSIM_WRITE_STATUS");
-    simulation.inputsequence = sim::inputsequencefrom("RIOSIM_INPUTS");
-    simulation.reads = 0;
-    const char* inputsfile = std::getenv("RIOSIM_INPUTS_FILE");
-    simulation.inputsfile = inputsfile != nullptr ? inputsfile : "";
+    setupstations();
     simulation.delays = sim::delaysfrom("RIOSIM_DELAY_MS");
     simulation.stall = sim::stallfrom("RIOSIM_STALL_MS");
-    simulation.module.outputs = 0;
 
     waitforbus(simulation.delays.initbus);
     *status = nextforced(simulation.initbusstatus);
@@ -183,15 +207,21 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
         stall.afterms = -1;
         waitforbus(stall.lengthms);
     }
-    const int16_t forced = nextforced(simulation.readstatus);
+    Station* station = stationat(*equipment);
+    int16_t forced = nextforced(simulation.readstatus);
+    if (forced == 0 && station != nullptr && simulation.open) {
+        forced = nextforced(station->readstatus);
+    }
     if (forced != 0) {
         *status = forced;
     } else if (!simulation.open) {
         *status = sim::statusnotopen;
-    } else if (!loadnextinputs()) {
+    } else if (station == nullptr) {
+        *status = sim::statusnoequipment;
+    } else if (!loadnextinputs(*station)) {
         *status = sim::statusinputsfile;
     } else {
-        *status = sim::readinputs(simulation.module, *equipment, *count, *address, buffer);
+        *status = sim::readinputs(station->module, *count, *address, buffer);
     }
     // Only a log pays for the description: a long watch makes millions of calls.
     if (logging()) {
@@ -204,18 +234,24 @@ void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_
                     int8_t* buffer, int16_t* status)
 {
     waitforbus(simulation.delays.write);
+    Station* station = stationat(*equipment);
     const int16_t forced = nextforced(simulation.writestatus);
     if (forced != 0) {
         *status = forced;
     } else if (!simulation.open) {
         *status = sim::statusnotopen;
+    } else if (station == nullptr) {
+        *status = sim::statusnoequipment;
     } else {
-        *status = sim::writeoutputs(simulation.module, *equipment, *count, *address, buffer);
+        *status = sim::writeoutputs(station->module, *count, *address, buffer);
     }
     if (logging()) {
+        // The outputs of the module written to; none where there is none.
+        const std::string outputs =
+            station != nullptr ? " outputs=" + hex(station->module.outputs, 4) : "";
         logcall(
             describerequest("writepackqbyte", channel, equipment, count, address, buffer, status) +
-            " outputs=" + hex(simulation.module.outputs, 4));
+            outputs);
     }
 }
 

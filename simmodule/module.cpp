@@ -1,13 +1,11 @@
 #include "simmodule/module.hpp"
 
+#include <cstddef>
+
 namespace sim {
 
-int16_t readinputs(const Module& module, int16_t equipment, int16_t count, int32_t address,
-                   int8_t* buffer)
+int16_t readinputs(const Module& module, int16_t count, int32_t address, int8_t* buffer)
 {
-    if (equipment != moduleequipment) {
-        return statusnoequipment;
-    }
     // No sum with address, which may be any 32-bit value.
     if (count < 1 || count > 2 || address < 0 || address > 2 - count) {
         return statusoutside;
@@ -18,12 +16,8 @@ int16_t readinputs(const Module& module, int16_t equipment, int16_t count, int32
     return statusok;
 }
 
-int16_t writeoutputs(Module& module, int16_t equipment, int16_t count, int32_t address,
-                     const int8_t* buffer)
+int16_t writeoutputs(Module& module, int16_t count, int32_t address, const int8_t* buffer)
 {
-    if (equipment != moduleequipment) {
-        return statusnoequipment;
-    }
     if (count < 0 || count > 16 || address < 0 || address > 15 || address + count > 16) {
         return statusoutside;
     }
@@ -40,6 +34,16 @@ int16_t writeoutputs(Module& module, int16_t equipment, int16_t count, int32_t a
     }
     module.outputs = static_cast<uint16_t>(image);
     return statusok;
+}
+
+int32_t stationat(const std::vector<int16_t>& equipments, int16_t equipment)
+{
+    for (std::size_t index = 0; index < equipments.size(); ++index) {
+        if (equipments[index] == equipment) {
+            return static_cast<int32_t>(index);
+        }
+    }
+    return -1;
 }
 
 } // namespace sim

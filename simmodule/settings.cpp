@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "simmodule/module.hpp"
+
 namespace sim {
 
 namespace {
+
+constexpr int64_t largestequipment = 126;
 
 void warn(const char* variable, const char* value)
 {
@@ -180,7 +184,84 @@ bool parsedelay(const std::string& entry, Delays& delays)
     return true;
 }
 
+// One entry of an equipment list: "N" or "N-M".
+bool parseequipments(const char*& cursor, std::vector<int16_t>& equipments)
+{
+    int64_t first = 0;
+    if (!parsenumber(cursor, first)) {
+        return false;
+    }
+    int64_t last = first;
+    skipspaces(cursor);
+    if (*cursor == '-') {
+        ++cursor;
+        if (!parsenumber(cursor, last)) {
+            return false;
+        }
+        skipspaces(cursor);
+    }
+    if (first < 0 || last > largestequipment || first > last) {
+        return false;
+    }
+    for (int64_t equipment = first; equipment <= last; ++equipment) {
+        equipments.push_back(static_cast<int16_t>(equipment));
+    }
+    return true;
+}
+
 } // namespace
+
+std::vector<int16_t> equipmentsfrom(const char* variable)
+{
+    const std::vector<int16_t> standard = {moduleequipment};
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') {
+        return standard;
+    }
+    std::vector<int16_t> equipments;
+    for (const char* cursor = value;; ++cursor) {
+        if (!parseequipments(cursor, equipments)) {
+            warn(variable, value);
+            return standard;
+        }
+        if (*cursor == '\0') {
+            break;
+        }
+        if (*cursor != ',') {
+            warn(variable, value);
+            return standard;
+        }
+    }
+    std::sort(equipments.begin(), equipments.end());
+    equipments.erase(std::unique(equipments.begin(), equipments.end()), equipments.end());
+    return equipments;
+}
+
+std::string stationvariable(const char* variable, int16_t equipment)
+{
+    return std::string(variable) + "_" + std::to_string(equipment);
+}
+
+StationInputs stationinputsfrom(int16_t equipment)
+{
+    const std::string ownfile = stationvariable("RIOSIM_INPUTS_FILE", equipment);
+    const std::string owninputs = stationvariable("RIOSIM_INPUTS", equipment);
+    StationInputs inputs;
+    for (const char* variable : {ownfile.c_str(), owninputs.c_str(), "RIOSIM_INPUTS_FILE"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        if (variable == owninputs.c_str()) {
+            inputs.sequence = inputsequencefrom(variable);
+        } else {
+            inputs.file = value;
+        }
+        return inputs;
+    }
+    inputs.sequence = inputsequencefrom("RIOSIM_INPUTS");
+    return inputs;
+}
 
 StatusSequence statusesfrom(const char* variable)
 {

@@ -1,6 +1,7 @@
 // The settings of the simulated library, from its environment variables:
-// statuses to force, the inputs of successive reads or a file that holds
-// them, and how long each function takes.
+// the equipment numbers of its modules, statuses to force, the inputs of
+// successive reads or a file that holds them, and how long each function
+// takes.
 #pragma once
 
 #include <array>
@@ -64,6 +65,24 @@ Stall stallfrom(const char* variable);
 // How long each function takes: "N" for reads and writes, or
 // "function:N,...", function one of initbus, exitbus, read, write.
 Delays delaysfrom(const char* variable);
+
+// The equipment numbers of the bus's modules, in rising order: "20",
+// "3-5,126"; each from 0 to 126. The one module at 20 when unset.
+std::vector<int16_t> equipmentsfrom(const char* variable);
+
+// Where a module's inputs come from: a file, or else a sequence.
+struct StationInputs {
+    std::string file;
+    InputSequence sequence;
+};
+
+// The inputs of the module at equipment: its own settings (the variables
+// named with _N after them, N its equipment number) or else the bus's
+// (RIOSIM_INPUTS_FILE, RIOSIM_INPUTS); of either, the file wins.
+StationInputs stationinputsfrom(int16_t equipment);
+
+// A variable's name for the module at equipment: "RIOSIM_READ_STATUS_21".
+std::string stationvariable(const char* variable, int16_t equipment);
 
 // The inputs from the file, read again at each read so that they can be
 // changed while a program runs. False when it cannot be read or parsed.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "inputs/csv.hpp"
 #include "inputs/formats.hpp"
@@ -14,32 +16,53 @@ std::string reason(int error)
     return error != 0 ? std::strerror(error) : "errore di scrittura";
 }
 
-std::string notalogproblem()
+// The header of the logs written before the equipment and the rows' kinds.
+const char earlierheader[] = "ora;byte0;byte1;ingressi;saliti;scesi;status";
+
+std::string headerline()
 {
     std::string header = eventlogheader();
     header.pop_back();
-    return "la prima riga non e' l'intestazione del log (" + header + ")";
+    return header;
+}
+
+std::string notalogproblem()
+{
+    return "la prima riga non e' l'intestazione del log (" + headerline() + ")";
+}
+
+std::string earlierlogproblem()
+{
+    return "il log e' nella forma di una versione precedente, senza equipment e tipo di riga (" +
+           std::string(earlierheader) + "): usare un file nuovo";
 }
 
 } // namespace
 
 std::string eventlogheader()
 {
-    return csvline({"ora", "byte0", "byte1", "ingressi", "saliti", "scesi", "status"});
+    return csvline(
+        std::vector<std::string>(std::begin(eventlogcolumns), std::end(eventlogcolumns)));
 }
 
-std::string eventlogline(const std::string& time, const WatchEvent& event)
+std::string eventlogline(const std::string& time, int16_t equipment, const WatchEvent& event)
 {
-    if (event.status != 0) {
-        return csvline({time, "", "", "", "", "", std::to_string(event.status)});
+    std::vector<std::string> fields(eventlogcolumncount);
+    fields[timecolumn] = time;
+    fields[equipmentcolumn] = std::to_string(equipment);
+    fields[kindcolumn] = eventkindnames[static_cast<int>(event.kind)];
+    fields[statuscolumn] = std::to_string(event.status);
+    if (event.status == 0) {
+        fields[byte0column] = hexbyte(event.bytes[0]);
+        fields[byte1column] = hexbyte(event.bytes[1]);
+        // Two groups of eight: a spreadsheet keeps them as text, with every zero.
+        fields[inputscolumn] = inputdigits(event.bytes);
+        if (event.haveprevious) {
+            fields[rosecolumn] = inputsthatwent(event.previous, event.bytes, true);
+            fields[fellcolumn] = inputsthatwent(event.previous, event.bytes, false);
+        }
     }
-    const bool changes = event.haveprevious;
-    // Two groups of eight, input 15 first: a spreadsheet keeps them as text,
-    // with every zero.
-    return csvline({time, hexbyte(event.bytes[0]), hexbyte(event.bytes[1]),
-                    bitsof(event.bytes[1]) + " " + bitsof(event.bytes[0]),
-                    changes ? inputsthatwent(event.previous, event.bytes, true) : "",
-                    changes ? inputsthatwent(event.previous, event.bytes, false) : "", "0"});
+    return csvline(fields);
 }
 
 namespace {
@@ -60,15 +83,13 @@ bool appendtext(EventLog& log, const std::string& text)
     return false;
 }
 
-// The first line of what the file holds, read from its start, and whether it
-// ends with CR LF; false when it has no line of the log's header.
-bool hasheader(std::FILE* file, bool& crlf)
+// The first line of what the file holds, without its line end and a byte
+// order mark; crlf: whether it ends with CR LF.
+std::string firstline(std::FILE* file, bool& crlf)
 {
-    std::string header = eventlogheader();
-    header.pop_back();
     char first[256] = {};
     if (std::fseek(file, 0, SEEK_SET) != 0 || std::fgets(first, sizeof first, file) == nullptr) {
-        return false;
+        return "";
     }
     std::string line = first;
     // A byte order mark, as a spreadsheet may leave when it saves as UTF-8.
@@ -79,7 +100,7 @@ bool hasheader(std::FILE* file, bool& crlf)
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.pop_back();
     }
-    return line == header;
+    return line;
 }
 
 // Whether the file's last byte is a line end.
@@ -107,12 +128,15 @@ bool openeventlog(EventLog& log, const std::string& path)
         std::fseek(log.file, 0, SEEK_END) == 0 ? static_cast<int64_t>(std::ftell(log.file)) : -1;
     bool crlf = false;
     bool ready = false;
+    const std::string first = size > 0 ? firstline(log.file, crlf) : "";
     if (size == 0) {
         ready = appendtext(log, eventlogheader());
-    } else if (size > 0 && hasheader(log.file, crlf)) {
+    } else if (size > 0 && first == headerline()) {
         log.size = static_cast<uintmax_t>(size);
         log.lineend = crlf ? "\r\n" : "\n";
         ready = endsline(log.file) || appendtext(log, log.lineend);
+    } else if (size > 0 && first == earlierheader) {
+        log.problem = earlierlogproblem();
     } else {
         log.problem = size < 0 ? reason(errno) : notalogproblem();
     }

@@ -9,13 +9,32 @@
 
 #include "watch/watchevents.hpp"
 
+// The log's columns, in their order: the one home of its form.
+enum EventLogColumn : int {
+    timecolumn,      // ISO 8601, with milliseconds and the offset from UTC
+    equipmentcolumn, // the equipment read
+    kindcolumn,      // what the row is: one of eventkindnames
+    byte0column,     // the bytes read, 0x hexadecimal
+    byte1column,
+    inputscolumn, // the 16 inputs as digits, byte 0 then byte 1, each from bit 7 down
+    rosecolumn,   // the inputs that went to 1 and to 0 since the good read before
+    fellcolumn,
+    statuscolumn, // the read's status
+    eventlogcolumncount
+};
+constexpr const char* eventlogcolumns[eventlogcolumncount] = {
+    "ora", "equipment", "riga", "byte0", "byte1", "ingressi", "saliti", "scesi", "status"};
+
+// The name of each kind of row, in the order of EventKind.
+constexpr const char* eventkindnames[] = {"inizio", "cambio", "errore", "ripresa", "fine"};
+
 // The header, with its line end.
 std::string eventlogheader();
 
-// The line of an event at time (ISO 8601), with its line end: the bytes,
-// the 16 inputs (input 15 first) and those that rose and fell since the
-// good read before; or, for a failed read, only its status.
-std::string eventlogline(const std::string& time, const WatchEvent& event);
+// The line of an event at time (ISO 8601) of the module at equipment, with
+// its line end: its kind, the bytes, the 16 inputs and those that rose and
+// fell since the good read before; or, for a failed read, only its status.
+std::string eventlogline(const std::string& time, int16_t equipment, const WatchEvent& event);
 
 struct EventLog {
     std::FILE* file = nullptr;
@@ -30,7 +49,8 @@ struct EventLog {
 // Opens path for appending and writes the header when the file is new or
 // empty. A file with lines in it is appended to only when its first line is
 // the header, after a line end when its last line has none; its line ends
-// (LF or CR LF) are kept. False, with the problem, when any of it fails.
+// (LF or CR LF) are kept; a log of the earlier form, without the equipment
+// and the rows' kinds, is not. False, with the problem, when any of it fails.
 bool openeventlog(EventLog& log, const std::string& path);
 
 // Appends a line, whole or not at all (a line that cannot be written whole is

@@ -1,23 +1,16 @@
 #include "watch/panel.hpp"
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "inputs/formats.hpp"
 #include "inputs/inputbits.hpp"
 #include "inputs/utf8.hpp"
+#include "inputs/vtstyles.hpp"
 #include "requests/busrequests.hpp"
 
 namespace {
-
-const char hidecursor[] = "\x1b[?25l";
-const char showcursor[] = "\x1b[?25h";
-const char eraserest[] = "\x1b[K";
-const char plain[] = "\x1b[0m";
-// Bold and reverse video: an input that is on is a bright block even without colour.
-const char onstyle[] = "\x1b[1;7;32m";
-const char onstylenocolor[] = "\x1b[1;7m";
-const char failstyle[] = "\x1b[1;7;31m";
-const char failstylenocolor[] = "\x1b[1;7m";
 
 const char onlamp[] = "#####";
 const char offlamp[] = ".....";
@@ -34,11 +27,43 @@ std::string rightaligned(const std::string& text)
     return text.size() >= cellwidth ? text : std::string(cellwidth - text.size(), ' ') + text;
 }
 
-// A tag cut to its cell, with a blank before it, and right-aligned.
-std::string tagcell(const std::string& tag)
+// What of a tag a cell holds: a blank before it.
+constexpr size_t tagwidth = cellwidth - 1;
+const std::string cutmark = "~";
+
+// A tag as its cell shows it, right-aligned.
+std::string tagcell(const std::string& shown)
 {
-    const std::string cut = utf8prefix(tag, cellwidth - 1);
-    return std::string(cellwidth - utf8characters(cut), ' ') + cut;
+    return std::string(cellwidth - utf8characters(shown), ' ') + shown;
+}
+
+// The last characters of well-formed UTF-8 text.
+std::string utf8suffix(const std::string& text, size_t characters)
+{
+    const size_t all = utf8characters(text);
+    size_t position = 0;
+    for (size_t skipped = 0; skipped + characters < all; ++skipped) {
+        (void)utf8at(text, position);
+    }
+    return text.substr(position);
+}
+
+// The ways a tag too long for its cell may be cut, in the order tried: its
+// end, its start, some of each, then any part of its middle, so that two
+// tags that differ anywhere have cuts that differ.
+std::vector<std::string> cutsof(const std::string& tag)
+{
+    const size_t kept = tagwidth - 1;
+    std::vector<std::string> cuts = {cutmark + utf8suffix(tag, kept), utf8prefix(tag, tagwidth)};
+    for (size_t start = kept - 1; start >= 1; --start) {
+        cuts.push_back(utf8prefix(tag, start) + cutmark + utf8suffix(tag, kept - start));
+    }
+    const size_t characters = utf8characters(tag);
+    for (size_t first = 1; first + kept - 1 < characters; ++first) {
+        cuts.push_back(cutmark + utf8prefix(utf8suffix(tag, characters - first), kept - 1) +
+                       cutmark);
+    }
+    return cuts;
 }
 
 // A row cut short of the last column.
@@ -60,8 +85,8 @@ std::string headline(const PanelState& state, bool nocolor)
     if (state.busstatus == 0) {
         return line + (state.reads == 0 ? "-" : "risponde");
     }
-    return line + (nocolor ? failstylenocolor : failstyle) + "NON RISPONDE (status " +
-           std::to_string(state.busstatus) + ")" + plain;
+    return line + (nocolor ? vtnocolorstyle : vtfailstyle) + "NON RISPONDE (status " +
+           std::to_string(state.busstatus) + ")" + vtplain;
 }
 
 // The rows of one byte's inputs: numbers, states, tags when there is a
@@ -72,12 +97,12 @@ std::vector<std::string> inputrows(const PanelState& state, int byte, bool nocol
     for (int input = 8 * byte; input < 8 * byte + 8; ++input) {
         rows[0] += rightaligned(std::to_string(input));
         rows[2] += countcell(state.changes[input]);
-        rows[3] += tagcell(state.list.inputs[static_cast<size_t>(input)].tag);
+        rows[3] += tagcell(state.celltags[static_cast<size_t>(input)]);
         const std::string gap(cellwidth - lampwidth, ' ');
         if (!state.seengood) {
             rows[1] += gap + unknownlamp;
         } else if (inputison(state.bytes, input)) {
-            rows[1] += gap + (nocolor ? onstylenocolor : onstyle) + onlamp + plain;
+            rows[1] += gap + (nocolor ? vtnocolorstyle : vtonstyle) + onlamp + vtplain;
         } else {
             rows[1] += gap + offlamp;
         }
@@ -138,10 +163,46 @@ void countread(PanelState& state, int16_t status, const uint8_t bytes[2], const 
     state.bytes[1] = bytes[1];
 }
 
+std::array<std::string, 16> celltagsof(const IoList& list)
+{
+    std::set<std::string> taken;
+    std::map<std::string, std::vector<std::string>> cuts;
+    for (const IoEntry& entry : list.inputs) {
+        if (utf8characters(entry.tag) <= tagwidth) {
+            taken.insert(entry.tag);
+        } else {
+            cuts[entry.tag] = cutsof(entry.tag);
+        }
+    }
+    // Each long tag by the first way of cutting that tells it from every
+    // other long tag cut the same way, and that no other tag shows.
+    std::map<std::string, std::string> chosen;
+    for (const auto& [tag, ways] : cuts) {
+        std::string cut;
+        for (size_t way = 0; way < ways.size() && cut.empty(); ++way) {
+            bool apart = taken.count(ways[way]) == 0;
+            for (const auto& [other, otherways] : cuts) {
+                apart = apart &&
+                        (other == tag || way >= otherways.size() || otherways[way] != ways[way]);
+            }
+            cut = apart ? ways[way] : "";
+        }
+        chosen[tag] = cut.empty() ? ways.front() : cut;
+        taken.insert(chosen[tag]);
+    }
+    std::array<std::string, 16> shown;
+    for (size_t input = 0; input < shown.size(); ++input) {
+        const std::string& tag = list.inputs[input].tag;
+        shown[input] = chosen.count(tag) != 0 ? chosen[tag] : tag;
+    }
+    return shown;
+}
+
 void usetags(PanelState& state, const IoList& list)
 {
     state.list = list;
     state.tagged = !list.order.empty();
+    state.celltags = celltagsof(list);
 }
 
 int panelheight(const PanelState& state)
@@ -164,16 +225,16 @@ std::string drawpanel(const PanelState& state, bool redraw, bool nocolor)
 
     // Back to the panel's first row from the line below it.
     std::string text = redraw ? "\r\x1b[" + std::to_string(rows.size()) + "A" : "";
-    text += hidecursor;
+    text += vthidecursor;
     for (const std::string& row : rows) {
-        text += row + eraserest + "\r\n";
+        text += row + vteraserest + "\r\n";
     }
-    return text + showcursor;
+    return text + vtshowcursor;
 }
 
 std::string panelclosing()
 {
-    return std::string(plain) + showcursor;
+    return std::string(vtplain) + vtshowcursor;
 }
 
 std::string panelerase(const PanelState& state)

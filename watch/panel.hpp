@@ -2,6 +2,7 @@
 // inputs in, the text that draws it out. No console, bus or clock here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,10 +32,17 @@ struct PanelState {
     std::string lastchanges;
     // The input of the last change when it was the only one, otherwise -1.
     int32_t lastinput = -1;
-    // The I/O list, when the panel shows its tags.
+    // The I/O list, when the panel shows its tags, and each tag as its
+    // cell shows it.
     bool tagged = false;
     IoList list;
+    std::array<std::string, 16> celltags;
 };
+
+// Each tag as a cell of the panel shows it: whole when it fits; otherwise
+// cut so that tags that differ read differently, its end first (where
+// reference designations such as =A1+QE01-B00 differ), after a '~'.
+std::array<std::string, 16> celltagsof(const IoList& list);
 
 // The panel shows the tags and descriptions of the list's inputs.
 void usetags(PanelState& state, const IoList& list);

@@ -30,7 +30,7 @@ int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& l
 {
     if (!options.iolistfile.empty()) {
         std::string problem;
-        if (!readiolistfile(options.iolistfile, list, problem)) {
+        if (!readiolistfile(options.iolistfile, moduleequipment, list, problem)) {
             streams.err << problem << "\n";
             return exitbadrequest;
         }
@@ -45,8 +45,10 @@ int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& l
 int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList& list,
              EventLog& log)
 {
-    WatchSink sink = startwatch(streams.out, log, options.lines, list);
+    WatchSink sink = startwatch(streams.out, log, options.lines, list, moduleequipment);
     bool lastgood = false;
+    // Ended by its count or an interruption, not by a failed output or log.
+    bool orderly = true;
     clock::time_point lastlook = clock::now();
     int64_t reads = 0;
     ReadLoop loop;
@@ -58,11 +60,12 @@ int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList&
             streams.out.setstate(std::ios::badbit);
         }
         ++reads;
-        return reported && streams.out && (options.reads == 0 || reads < options.reads);
+        orderly = reported && streams.out;
+        return orderly && (options.reads == 0 || reads < options.reads);
     };
     runreadloop(loop);
     // Every way out of the loop leaves the console as it was found.
-    if (!endwatch(sink)) {
+    if (!endwatch(sink, orderly)) {
         streams.err << logwriteproblem(log) << "\n";
         return closingstatus(streams.out, exitoutputfailed);
     }

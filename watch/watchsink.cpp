@@ -62,9 +62,11 @@ void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::ti
 
 } // namespace
 
-WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list)
+WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list,
+                     int16_t equipment)
 {
     WatchSink sink;
+    sink.equipment = equipment;
     sink.out = &out;
     sink.log = &log;
     sink.list = list;
@@ -90,15 +92,21 @@ bool reportread(WatchSink& sink, const Reply& reply)
         sink.out->flush();
     }
     if (shown && sink.log->file != nullptr &&
-        !appendevent(*sink.log, eventlogline(isotime(moment), event))) {
+        !appendevent(*sink.log, eventlogline(isotime(moment), sink.equipment, event))) {
         sink.logfailed = true;
         return false;
     }
     return true;
 }
 
-bool endwatch(WatchSink& sink)
+bool endwatch(WatchSink& sink, bool orderly)
 {
+    WatchEvent last;
+    if (orderly && !sink.logfailed && sink.log->file != nullptr && endevent(sink.state, last) &&
+        !appendevent(*sink.log, eventlogline(isotime(std::chrono::system_clock::now()),
+                                             sink.equipment, last))) {
+        sink.logfailed = true;
+    }
     if (sink.panel) {
         if (sink.pending) {
             drawboard(sink, std::chrono::steady_clock::now());

@@ -17,6 +17,8 @@ struct WatchSink {
     bool panel = false;
     bool nocolor = false;
     bool logfailed = false;
+    // The equipment read, which the log names.
+    int16_t equipment = moduleequipment;
     WatchState state;
     // The tags of the lines and the panel; no input listed without one.
     IoList list;
@@ -27,13 +29,16 @@ struct WatchSink {
     std::chrono::steady_clock::time_point lastdraw;
 };
 
-// Reports on out, the panel when out is a console and lines is false, the
-// lines otherwise, with the tags of list; and on log when it is open.
-WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list);
+// Reports the reads of equipment on out, the panel when out is a console
+// and lines is false, the lines otherwise, with the tags of list; and on
+// log when it is open.
+WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list,
+                     int16_t equipment);
 
 // Reports a read; false when the log could not be written.
 bool reportread(WatchSink& sink, const Reply& reply);
 
 // Draws the panel's last state and leaves the console as it was found, then
-// closes the log; false when the log could not be written.
-bool endwatch(WatchSink& sink);
+// closes the log, after the row of the run's end with its last read when
+// orderly; false when the log could not be written.
+bool endwatch(WatchSink& sink, bool orderly);

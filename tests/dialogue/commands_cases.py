@@ -19,7 +19,8 @@ Command = namedtuple("Command", "name args out err log status env library events
 T = r"\d\d:\d\d:\d\d\.\d\d\d "  # the time stamp of a watch line
 LOCAL = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}"  # the local time of a log line
 ISO = LOCAL + r"[+-]\d\d:\d\d"  # and its offset from UTC
-HEADER = re.escape("ora;byte0;byte1;ingressi;saliti;scesi;status\n")
+HEADER = re.escape("ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\n")
+EARLIER_HEADER = "ora;byte0;byte1;ingressi;saliti;scesi;status\n"
 LOG = ["--log", "{folder}/events.csv"]
 NOT_RESIDENT = " non-resident applicom\xae communication software \n"
 USAGE = r"rioconsole: [^\n]+\nuso: rioconsole \[read [^\n]+\n"
@@ -42,6 +43,9 @@ def bad(name, *args):
     """A bad command line: a reason and the usage line, no library call."""
     return Command(name, list(args), "", USAGE, [], 2)
 
+
+# The first read of a run of one, and its end.
+FIRST_AND_END = ("20;inizio;0x5A;0xC3;01011010 11000011;;;0", "20;fine;0x5A;0xC3;01011010 11000011;;;0")
 
 SEQUENCE = "0x5A,0xC3;0x5B,0xC3;0x1B,0xC3;0x1B,0x43"
 
@@ -72,6 +76,21 @@ COMMANDS = [
     Command("an inputs file that cannot be read", ["read"], "", lines(problem(4)),
             [INIT, read_call(2, 0, (0, 0), 4), EXIT], 3,
             {"RIOSIM_INPUTS_FILE": "{folder}/no-such-file"}),
+
+    # a bus of several modules
+    Command("a bus without a module at 20", ["read"], "", lines(problem(2)),
+            [INIT, read_call(2, 0, (0, 0), 2), EXIT], 3, {"RIOSIM_EQUIPMENT": "21"}),
+    Command("the module at 20 among others, with inputs of its own", ["read"],
+            lines("byte 0 = 1 0x01 00000001", "byte 1 = 2 0x02 00000010"), "",
+            [INIT, read_call(2, 0, (0x01, 0x02)), EXIT], 0,
+            {"RIOSIM_EQUIPMENT": "3-5,20,126", "RIOSIM_INPUTS_20": "0x01,0x02",
+             "RIOSIM_INPUTS": "0xFF,0xFF", "RIOSIM_READ_STATUS_21": "9"}),
+    Command("a module's own failing status", ["read", "1"], "", lines(problem(9)),
+            [INIT, read_call(1, 1, (0, 0), 9), EXIT], 3,
+            {"RIOSIM_EQUIPMENT": "20,21", "RIOSIM_READ_STATUS_20": "9"}),
+    Command("no write where there is no module", ["write", "1", "0", "1", "0"], "",
+            lines(problem(2)), [INIT, write_call(1, 0, (0x01, 0x00), None, 2), EXIT], 3,
+            {"RIOSIM_EQUIPMENT": "126"}),
 
     # write
     Command("write 3 bits from bit 2", ["write", "3", "2", "5", "-1"], "", "",
@@ -155,10 +174,12 @@ COMMANDS = [
              read_call(2, 0, (0x5B, 0xC3), 7), read_call(2, 0, (0x1B, 0xC3)),
              read_call(2, 0, (0x1B, 0x43)), read_call(2, 0, (0x1B, 0x43)), EXIT], 0,
             {"RIOSIM_INPUTS": SEQUENCE, "RIOSIM_READ_STATUS": "0,0,9,9,7,0"},
-            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0",
-                                   "0x5B;0xC3;11000011 01011011;0;;0", ";;;;;9", ";;;;;7",
-                                   "0x1B;0xC3;11000011 00011011;;6;0",
-                                   "0x1B;0x43;01000011 00011011;;15;0")),
+            events=HEADER + events("20;inizio;0x5A;0xC3;01011010 11000011;;;0",
+                                   "20;cambio;0x5B;0xC3;01011011 11000011;0;;0",
+                                   "20;errore;;;;;;9", "20;errore;;;;;;7",
+                                   "20;ripresa;0x1B;0xC3;00011011 11000011;;6;0",
+                                   "20;cambio;0x1B;0x43;00011011 01000011;;15;0",
+                                   "20;fine;0x1B;0x43;00011011 01000011;;;0")),
     Command("watch --log: the good read after a failure lists the changes since the last good one",
             ["watch", "--interval", "0", "--count", "3", "--lines"] + LOG,
             T + "00000000 00000000\n" + T + problem(-4) + "\n" + T
@@ -166,44 +187,53 @@ COMMANDS = [
             [INIT, read_call(2, 0, (0, 0)), read_call(2, 0, (0, 0), -4),
              read_call(2, 0, (0x81, 0x01)), EXIT], 0,
             {"RIOSIM_INPUTS": "0,0;0x81,1", "RIOSIM_READ_STATUS": "0,-4,0"},
-            events=HEADER + events("0x00;0x00;00000000 00000000;;;0", ";;;;;-4",
-                                   "0x81;0x01;00000001 10000001;0 7 8;;0")),
+            events=HEADER + events("20;inizio;0x00;0x00;00000000 00000000;;;0",
+                                   "20;errore;;;;;;-4",
+                                   "20;ripresa;0x81;0x01;10000001 00000001;0 7 8;;0",
+                                   "20;fine;0x81;0x01;10000001 00000001;;;0")),
     Command("watch --log appends to a log, without a second header",
             ["watch", "--count", "1"] + LOG, T + "01011010 11000011\n", "",
             [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
-            events=HEADER + "an earlier line\n" + events("0x5A;0xC3;11000011 01011010;;;0"),
-            events_before="ora;byte0;byte1;ingressi;saliti;scesi;status\nan earlier line\n"),
+            events=HEADER + "an earlier line\n" + events(*FIRST_AND_END),
+            events_before="ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\nan earlier line\n"),
     Command("watch --log: an empty log gets the header", ["watch", "--count", "1"] + LOG,
             T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
-            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0"), events_before=""),
+            events=HEADER + events(*FIRST_AND_END), events_before=""),
     Command("watch --log: local time east of UTC", ["watch", "--count", "1"] + LOG,
             T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
             {"TZ": "ABC-2"},
-            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0", at=LOCAL + r"\+02:00")),
+            events=HEADER + events(*FIRST_AND_END, at=LOCAL + r"\+02:00")),
     Command("watch --log: local time west of UTC, with minutes", ["watch", "--count", "1"] + LOG,
             T + "01011010 11000011\n", "", [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
             {"TZ": "ABC+3:30"},
-            events=HEADER + events("0x5A;0xC3;11000011 01011010;;;0", at=LOCAL + "-03:30")),
+            events=HEADER + events(*FIRST_AND_END, at=LOCAL + "-03:30")),
     Command("watch --log: a last line without its line end gets one before the first row",
             ["watch", "--count", "1"] + LOG, T + "01011010 11000011\n", "",
             [INIT, read_call(2, 0, (0x5A, 0xC3)), EXIT], 0,
-            events=HEADER + "0;0;0;ok\n" + events("0x5A;0xC3;11000011 01011010;;;0"),
-            events_before="ora;byte0;byte1;ingressi;saliti;scesi;status\n0;0;0;ok"),
+            events=HEADER + "0;0;0;ok\n" + events(*FIRST_AND_END),
+            events_before="ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\n0;0;0;ok"),
     Command("watch --log: a CRLF log gets CRLF rows",
             ["watch", "--count", "2", "--interval", "0"] + LOG,
             T + "01011010 11000011\n" + T + "01011011 11000011 \\+0\n", "",
             [INIT, read_call(2, 0, (0x5A, 0xC3)), read_call(2, 0, (0x5B, 0xC3)), EXIT], 0,
             {"RIOSIM_INPUTS": SEQUENCE},
-            events=re.escape("ora;byte0;byte1;ingressi;saliti;scesi;status\r\nearlier\r\n")
-            + events("0x5A;0xC3;11000011 01011010;;;0", "0x5B;0xC3;11000011 01011011;0;;0",
-                     end="\r\n"),
-            events_before="ora;byte0;byte1;ingressi;saliti;scesi;status\r\nearlier\r\n"),
+            events=re.escape("ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\r\nearlier\r\n")
+            + events("20;inizio;0x5A;0xC3;01011010 11000011;;;0",
+                     "20;cambio;0x5B;0xC3;01011011 11000011;0;;0",
+                     "20;fine;0x5B;0xC3;01011011 11000011;;;0", end="\r\n"),
+            events_before="ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\r\nearlier\r\n"),
     Command("watch --log: a file with another header is left alone, no bus opened",
             ["watch", "--count", "1"] + LOG, "",
             r"rioconsole: impossibile aprire il log '[^\n]+events\.csv': "
             + re.escape("la prima riga non e' l'intestazione del log "
-                        "(ora;byte0;byte1;ingressi;saliti;scesi;status)") + "\n", [], 4,
+                        "(ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status)") + "\n", [], 4,
             events=re.escape("time;value\n1;2\n"), events_before="time;value\n1;2\n"),
+    Command("watch --log: a log of the earlier form is left alone, no bus opened",
+            ["watch", "--count", "1"] + LOG, "",
+            r"rioconsole: impossibile aprire il log '[^\n]+events\.csv': "
+            + re.escape("il log e' nella forma di una versione precedente, senza equipment e tipo"
+                        " di riga (ora;byte0;byte1;ingressi;saliti;scesi;status): usare un file nuovo") + "\n", [], 4,
+            events=re.escape(EARLIER_HEADER + "x\n"), events_before=EARLIER_HEADER + "x\n"),
     Command("watch --log in a folder that does not exist: no bus opened",
             ["watch", "--log", "{folder}/missing/events.csv"], "",
             r"rioconsole: impossibile aprire il log '[^\n]+missing.events\.csv': [^\n]+\n", [], 4),

@@ -334,8 +334,8 @@ def log_fails_later(program):
     with tempfile.TemporaryDirectory() as folder:
         log_path = os.path.join(folder, "calls.log")
         events = os.path.join(folder, "events.csv")
-        header = b"ora;byte0;byte1;ingressi;saliti;scesi;status\n"
-        # Room for two more lines of about 62 bytes.
+        header = b"ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\n"
+        # Room for two more lines of about 72 bytes.
         with open(events, "wb") as file:
             file.write(header + b"#" * (limit - 150 - len(header)) + b"\n")
         command, extra = program.prepare(folder, "sim")
@@ -355,7 +355,7 @@ def log_fails_later(program):
             rows = file.read().split(b"#\n", 1)[-1]
     problems = []
     # The row that did not fit is taken back whole: the file ends with the last whole row.
-    if not re.fullmatch(rb"(\d{4}-[^;\n]+;0x[0-9A-F]{2};0x[0-9A-F]{2};[01]{8} [01]{8};[^;\n]*;"
+    if not re.fullmatch(rb"(\d{4}-[^;\n]+;20;[a-z]+;0x[0-9A-F]{2};0x[0-9A-F]{2};[01]{8} [01]{8};[^;\n]*;"
                         rb"[^;\n]*;0\n)*", rows):
         problems.append("the log ends %r" % rows[-100:])
     if result.returncode != 4:

@@ -66,11 +66,13 @@ INIT = "initbus status=0"
 EXIT = "exitbus status=0"
 
 
-def read_call(count, address, buffer, status=0):
-    return ("readpackibyte channel=0 equipment=20 count=%d address=%d buffer=%02X,%02X status=%d"
-            % (count, address, buffer[0], buffer[1], status))
+def read_call(count, address, buffer, status=0, equipment=20):
+    return ("readpackibyte channel=0 equipment=%d count=%d address=%d buffer=%02X,%02X status=%d"
+            % (equipment, count, address, buffer[0], buffer[1], status))
 
 
-def write_call(count, address, buffer, outputs, status=0):
-    return ("writepackqbyte channel=0 equipment=20 count=%d address=%d buffer=%02X,%02X status=%d"
-            " outputs=%04X" % (count, address, buffer[0], buffer[1], status, outputs))
+def write_call(count, address, buffer, outputs, status=0, equipment=20):
+    """A write; outputs None: there is no module at that equipment."""
+    return ("writepackqbyte channel=0 equipment=%d count=%d address=%d buffer=%02X,%02X status=%d"
+            % (equipment, count, address, buffer[0], buffer[1], status)
+            + ("" if outputs is None else " outputs=%04X" % outputs))

@@ -69,9 +69,12 @@ LINES = [T + " 01011010 11000011", T + r" 01011011 11000011 \+0", T + " 00011011
          T + " 00011011 01000011 -15", T + " 01011010 11000011 -0 \\+6 \\+15", ""]
 FAILING_LINES = [T + " 00000000 00000000", T + r" 00000001 00000000 \+0",
                  T + re.escape(" problemi relativi all'equipment numero 20 (status 9)"), ""]
-LOG_LINES = HEADER + events("0x5A;0xC3;11000011 01011010;;;0", "0x5B;0xC3;11000011 01011011;0;;0",
-                            "0x1B;0xC3;11000011 00011011;;6;0", "0x1B;0x43;01000011 00011011;;15;0",
-                            "0x5A;0xC3;11000011 01011010;6 15;0;0")
+LOG_LINES = HEADER + events("20;inizio;0x5A;0xC3;01011010 11000011;;;0",
+                            "20;cambio;0x5B;0xC3;01011011 11000011;0;;0",
+                            "20;cambio;0x1B;0xC3;00011011 11000011;;6;0",
+                            "20;cambio;0x1B;0x43;00011011 01000011;;15;0",
+                            "20;cambio;0x5A;0xC3;01011010 11000011;6 15;0;0",
+                            "20;fine;0x5A;0xC3;01011010 11000011;;;0")
 
 # expected: the screen's first rows (patterns); lines: None when they are
 # lines, or the lines that may stand in for the panel under Wine; colour:
@@ -418,8 +421,9 @@ IOLIST = ("ingresso;sigla;descrizione\r\n0;FC101;Finecorsa porta aperta\r\n"
 
 
 def tag_row(tags):
-    """The row of tags under a row of states: each cut to 7 characters, right-aligned."""
-    return re.escape(("sigla   " + "".join("%8s" % tag[:7] for tag in tags)).rstrip())
+    """The row of tags under a row of states, right-aligned: a tag over 7 characters by its end."""
+    return re.escape(("sigla   " + "".join("%8s" % (tag if len(tag) <= 7 else "~" + tag[-6:])
+                                            for tag in tags)).rstrip())
 
 
 def panel_with_tags(program):

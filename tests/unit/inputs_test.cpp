@@ -35,7 +35,7 @@ TEST(Formatting, ShowsBytesAndInputChanges)
     const IoListReading reading =
         readiolist("ingresso;sigla;descrizione\n3;PS104;Pressostato\n6;FC107;Finecorsa\n"
                    "15;;Riserva\n",
-                   "elenco.csv");
+                   "elenco.csv", 20);
     ASSERT_TRUE(reading.accepted) << reading.refusal;
     const uint8_t pressed[2] = {0x48, 0x00};
     const uint8_t released[2] = {0x01, 0x80};

@@ -96,9 +96,15 @@ TEST(IoList, AcceptedFiles)
           {2, "T2", ""},
           {1, "T1", ""},
           {0, "T0", ""}}},
+        {"the rows of equipment 20 from a list of several modules",
+         "equipment;ingresso;sigla;descrizione\n21;0;Q21;a\n20;3;A3;b\n 020 ;0;A0;c\n21;3;Q3;d\n",
+         {{3, "A3", "b"}, {0, "A0", "c"}}},
+        {"equipment among the English names",
+         "Input,Tag,Description,Equipment\n5,B5,x,20\n",
+         {{5, "B5", "x"}}},
     };
     for (const Accepted& c : cases) {
-        const IoListReading reading = readiolist(c.file, "elenco.csv");
+        const IoListReading reading = readiolist(c.file, "elenco.csv", 20);
         ASSERT_TRUE(reading.accepted) << c.name << ": " << reading.refusal;
         std::vector<int8_t> order;
         bool listed[16] = {};
@@ -126,7 +132,7 @@ TEST(IoList, AcceptedFiles)
 TEST(IoList, DescriptionOfEightyCharactersIsKeptWhole)
 {
     const std::string description = std::string(79, 'd') + "\xC3\xA0";
-    const IoListReading reading = readiolist(header + "0;T;" + description + "\n", "e.csv");
+    const IoListReading reading = readiolist(header + "0;T;" + description + "\n", "e.csv", 20);
     ASSERT_TRUE(reading.accepted) << reading.refusal;
     EXPECT_EQ(reading.list.inputs[0].description, description);
 }
@@ -194,11 +200,24 @@ TEST(IoList, RefusedFilesNameTheLine)
          "2: 1 campo, l'intestazione ne ha 3"},
         {"UTF-16, from a spreadsheet's Unicode text", std::string("\xFF\xFEi\0n\0", 6),
          "1: file in UTF-16: salvarlo come CSV UTF-8 o come CSV"},
+        {"an input twice within one equipment",
+         "equipment;ingresso;sigla;descrizione\n21;4;A;\n20;4;B;\n21;4;C;\n",
+         "4: ingresso 4 dell'equipment 21 gia' alla riga 2"},
+        {"an equipment beyond 126", "equipment;ingresso;sigla;descrizione\n127;4;A;\n",
+         "2: equipment 127 fuori da 0-126"},
+        {"an equipment that is not a number", "equipment;ingresso;sigla;descrizione\n-1;4;A;\n",
+         "2: equipment '-1' non e' un numero"},
+        {"a row without its equipment", "equipment;ingresso;sigla;descrizione\n20;4;A;\n;5;B;\n",
+         "3: manca il numero dell'equipment"},
+        {"no row of the equipment read", "equipment;ingresso;sigla;descrizione\n21;4;A;\n",
+         "3: nessun ingresso dell'equipment 20 nell'elenco"},
+        {"equipment twice", "equipment;ingresso;sigla;descrizione;Equipment\n",
+         "1: colonna equipment ripetuta"},
         {"a byte-order mark and then not UTF-8", "\xEF\xBB\xBF" + header + "0;A;\n1;B;perch\xE9\n",
          "3: testo non valido in UTF-8"},
     };
     for (const Refused& c : cases) {
-        const IoListReading reading = readiolist(c.file, "elenco.csv");
+        const IoListReading reading = readiolist(c.file, "elenco.csv", 20);
         EXPECT_FALSE(reading.accepted) << c.name;
         EXPECT_EQ(reading.refusal, std::string("rioconsole: elenco.csv, riga ") + c.refusal)
             << c.name;
@@ -206,9 +225,22 @@ TEST(IoList, RefusedFilesNameTheLine)
     }
 }
 
+// A list without the equipment column holds for whichever equipment is read.
+TEST(IoList, WithoutEquipmentHoldsForAny)
+{
+    for (const int16_t equipment : {0, 20, 126}) {
+        const IoListReading reading = readiolist(header + "7;A7;\n", "elenco.csv", equipment);
+        ASSERT_TRUE(reading.accepted) << reading.refusal;
+        EXPECT_EQ(reading.list.inputs[7].tag, "A7");
+    }
+    const std::string several = "equipment;ingresso;sigla;descrizione\n21;7;B7;\n126;7;C7;\n";
+    EXPECT_EQ(readiolist(several, "e.csv", 126).list.inputs[7].tag, "C7");
+    EXPECT_EQ(readiolist(several, "e.csv", 21).list.inputs[7].tag, "B7");
+}
+
 TEST(IoList, RefusalNamesTheFileAsGiven)
 {
-    EXPECT_EQ(readiolist("", "C:\\Impianto\\Società\\elenco I-O.csv").refusal,
+    EXPECT_EQ(readiolist("", "C:\\Impianto\\Società\\elenco I-O.csv", 20).refusal,
               "rioconsole: C:\\Impianto\\Società\\elenco I-O.csv, riga 1: file vuoto: manca "
               "l'intestazione ingresso;sigla;descrizione");
 }

@@ -281,7 +281,7 @@ TEST(Panel, RedrawsInPlace)
     EXPECT_EQ(panelclosing(), "\x1b[0m\x1b[?25h");
 }
 
-// With an I/O list: a row of tags under each row of states, each cut to its
+// With an I/O list: a row of tags under each row of states, each in its
 // cell, and the last change with its tags, and the description of an input
 // that changed alone.
 TEST(Panel, ShowsTheTagsOfTheList)
@@ -294,7 +294,7 @@ TEST(Panel, ShowsTheTagsOfTheList)
                                                  std::string(80, 'd') +
                                                  "\n"
                                                  "15;;senza sigla\n",
-                                             "elenco.csv");
+                                             "elenco.csv", 20);
     ASSERT_TRUE(reading.accepted) << reading.refusal;
     PanelState state;
     usetags(state, reading.list);
@@ -313,7 +313,7 @@ TEST(Panel, ShowsTheTagsOfTheList)
                         "",
                         "ingresso       0       1       2       3       4       5       6       7",
                         "stato      #####   .....   .....   #####   .....   .....   #####   .....",
-                        "sigla      FC101                   PS104                 +QE1-K1",
+                        "sigla      FC101                   PS104                 ~:X1-14",
                         "cambi          1       0       0       1       0       0       1       0",
                         "",
                         "ingresso       8       9      10      11      12      13      14      15",
@@ -336,6 +336,37 @@ TEST(Panel, ShowsTheTagsOfTheList)
               "cambiato 10:15:06.000 -3 PS104 Pressostato aria; linea 2");
     // Without a list: the panel as it was.
     EXPECT_EQ(panelheight(PanelState{}), panelrows);
+}
+
+// Tags that differ read differently in their cells: reference designations
+// by their ends, where they differ; tags whose ends are alike by their
+// starts, or by the part where they differ; a tag listed twice alike.
+TEST(Panel, TagsReadApartInTheirCells)
+{
+    IoList list;
+    const char* const tags[16] = {"=A1+QE01-B00",    "=A1+QE01-B01",    "=A1+QE01-B02",
+                                  "=A1+QE01-B00",    "PS104",           "XX-PRESS01",
+                                  "YY-PRESS01",      "~PRESS01",        "",
+                                  "ABCDEFG1HIJKLMN", "ABCDEFG2HIJKLMN", "ABCDEFG3HIJKLMN",
+                                  "ABCDEFG4HIJKLMN", "ABCDEFG5HIJKLMN", "ABCDEFG6HIJKLMN",
+                                  "ABCDEFG7HIJKLMN"};
+    for (size_t input = 0; input < 16; ++input) {
+        list.inputs[input].tag = tags[input];
+        list.inputs[input].listed = true;
+        list.order.push_back(static_cast<int8_t>(input));
+    }
+    const std::array<std::string, 16> shown = celltagsof(list);
+    const std::array<std::string, 16> expected = {
+        "~01-B00", "~01-B01", "~01-B02", "~01-B00", "PS104",   "XX-PRES", "YY-PRES", "~PRESS0",
+        "",        "~DEFG1~", "~DEFG2~", "~DEFG3~", "~DEFG4~", "~DEFG5~", "~DEFG6~", "~DEFG7~"};
+    EXPECT_EQ(shown, expected);
+    for (size_t input = 0; input < 16; ++input) {
+        for (size_t other = 0; other < 16; ++other) {
+            if (std::string(tags[input]) != tags[other]) {
+                EXPECT_NE(shown[input], shown[other]) << tags[input] << " and " << tags[other];
+            }
+        }
+    }
 }
 
 } // namespace
