@@ -334,8 +334,8 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
             streams.out << writtenlead << report->file->path << "\n";
             continue;
         }
-        const std::string stale = stalelead + report->file->path +
-                                  (report->reason.empty() ? "" : ": " + report->reason);
+        const std::string stale =
+            stalelead + report->file->path + (report->reason.empty() ? "" : ": " + report->reason);
         streams.out << stale << "\n";
         streams.err << "rioconsole: " << stale << "\n";
         status = exitoutputfailed;

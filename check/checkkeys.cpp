@@ -50,7 +50,8 @@ CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment)
         finish(state, output);
     } else if (key != "r" && key != "R" && key != "s" && key != "S" && !key.empty()) {
         output.notes.emplace_back(keyshint);
-    } else if (state.phase == CheckPhase::settling && (!state.started || (key != "r" && key != "R"))) {
+    } else if (state.phase == CheckPhase::settling &&
+               (!state.started || (key != "r" && key != "R"))) {
         output.notes.emplace_back(state.havegood ? settlingnote : norestnote);
     } else if (key.empty()) {
         moveon(state, output);

@@ -215,8 +215,7 @@ void checkverdict(Model& model, int input, const std::string& said, uint16_t bef
             fail("insieme or scambiato naming an input that did not change after the line", line);
         }
         if (verdict == "insieme" && !together(model, named)) {
-            fail("insieme of inputs that never changed within the bounce time of each other",
-                 line);
+            fail("insieme of inputs that never changed within the bounce time of each other", line);
         }
         if (verdict == "insieme" && (named & (named - 1U)) == 0) {
             fail("insieme of one input", line);
@@ -233,8 +232,8 @@ void checkverdict(Model& model, int input, const std::string& said, uint16_t bef
             fail("nessuna risposta for an input that changed after its line", line);
         }
     } else if (verdict == "non provato") {
-        const bool status = startswith(detail, "status ") && detail.size() >= 8 &&
-                            detail != "status 0";
+        const bool status =
+            startswith(detail, "status ") && detail.size() >= 8 && detail != "status 0";
         const bool gap = startswith(detail, "letture sospese ");
         if (!detail.empty() && !status && !gap && detail != "saltato") {
             fail("non provato with a detail other than the bus status, a gap or a skip", line);
@@ -269,10 +268,10 @@ void checkonatrest(const Model& model, const std::string& list, const std::strin
         const std::string item = list.substr(at, end - at);
         const size_t digits = item.find_first_not_of("0123456789");
         const int input = std::atoi(item.c_str());
-        const bool outside = item.substr(digits == std::string::npos ? item.size() : digits) ==
-                             " (fuori verifica)";
-        const bool listed = std::find(model.inputs.begin(), model.inputs.end(), input) !=
-                            model.inputs.end();
+        const bool outside =
+            item.substr(digits == std::string::npos ? item.size() : digits) == " (fuori verifica)";
+        const bool listed =
+            std::find(model.inputs.begin(), model.inputs.end(), input) != model.inputs.end();
         if (digits == 0 || input > 15 || (named & bit(input)) != 0 || outside == listed ||
             (!outside && digits != std::string::npos)) {
             fail("an input on at rest named wrong", line);

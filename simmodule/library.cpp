@@ -78,8 +78,8 @@ bool loadnextinputs(Station& station)
         }
     } else if (!source.sequence.inputs.empty()) {
         const sim::InputSequence& sequence = source.sequence;
-        inputs = sequence.inputs[sequenceindex(
-            sequence.repeats, sequence.timed ? sinceinitbus() : station.reads)];
+        inputs = sequence.inputs[sequenceindex(sequence.repeats,
+                                               sequence.timed ? sinceinitbus() : station.reads)];
     }
     ++station.reads;
     station.module.inputs[0] = inputs[0];

@@ -137,8 +137,7 @@ bool parseinputs(const std::string& text, InputBytes& inputs)
 
 // Two bytes and an optional repeat count, e.g. "0x08,0x00*3", or how long
 // they hold, "0x08,0x00@200"; marker is then '*' or '@', and 0 without one.
-bool parserepeatedinputs(const std::string& text, InputBytes& inputs, int64_t& repeat,
-                         char& marker)
+bool parserepeatedinputs(const std::string& text, InputBytes& inputs, int64_t& repeat, char& marker)
 {
     const size_t at = text.find_first_of("*@");
     repeat = 1;
@@ -348,8 +347,8 @@ Stall stallfrom(const char* variable)
     std::vector<int32_t> after;
     std::vector<int32_t> length;
     if (colon == nullptr || !parselist(std::string(value, colon).c_str(), after) ||
-        !parselist(colon + 1, length) || after.size() != 1 || length.size() != 1 ||
-        after[0] < 0 || length[0] < 0) {
+        !parselist(colon + 1, length) || after.size() != 1 || length.size() != 1 || after[0] < 0 ||
+        length[0] < 0) {
         warn(variable, value);
         return stall;
     }

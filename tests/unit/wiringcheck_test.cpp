@@ -231,12 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {settle(), reads(on({3, 4}), 3), quiet()},
                   {{Verdict::insieme, "3+4", 2, 30}}},
-        CheckCase{
-            "insieme: three inputs within the bounce time, listed in rising order",
-            {9},
-            0,
-            {settle(), reads(on({9})), reads(on({9, 12})), reads(on({2, 9}), 2), quiet()},
-            {{Verdict::insieme, "2+9+12", 2, 40}}},
+        CheckCase{"insieme: three inputs within the bounce time, listed in rising order",
+                  {9},
+                  0,
+                  {settle(), reads(on({9})), reads(on({9, 12})), reads(on({2, 9}), 2), quiet()},
+                  {{Verdict::insieme, "2+9+12", 2, 40}}},
         CheckCase{"insieme only for the first changes within 40 ms: a later input is apart",
                   {9},
                   0,
@@ -247,12 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {settle(), reads(on({5}), 5), reads(on({3, 5}), 2), quiet()},
                   {{Verdict::scambiato, "5", 2, 70}}},
-        CheckCase{"a selector left on, the next contact 1.5 s later: bloccato, never insieme",
-                  {0, 1},
-                  5000,
-                  {settle(), reads(on({0}), 150), reads(on({0, 1}), 20), reads(on({0}), 400),
-                   end()},
-                  {{Verdict::bloccato, "0", 1, 0}, untried}},
+        CheckCase{
+            "a selector left on, the next contact 1.5 s later: bloccato, never insieme",
+            {0, 1},
+            5000,
+            {settle(), reads(on({0}), 150), reads(on({0, 1}), 20), reads(on({0}), 400), end()},
+            {{Verdict::bloccato, "0", 1, 0}, untried}},
         CheckCase{"the next input pressed 200 ms after a release, before its prompt: not merged",
                   {0, 1},
                   0,
@@ -443,12 +442,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {fails(2, 3), settle(on({3})), reads(none), reads(on({3})), quiet(on({3}))},
                   {{Verdict::invertito, "", 2, 10}}},
-        CheckCase{
-            "1.5 s without the bus in a turn of 1 s: the timeout waits for the bus",
-            {0},
-            1000,
-            {settle(), reads(none, 20), fails(2, 150), settle(), reads(on({0}), 3), quiet()},
-            {{Verdict::ok, "", 2, 30}}},
+        CheckCase{"1.5 s without the bus in a turn of 1 s: the timeout waits for the bus",
+                  {0},
+                  1000,
+                  {settle(), reads(none, 20), fails(2, 150), settle(), reads(on({0}), 3), quiet()},
+                  {{Verdict::ok, "", 2, 30}}},
         CheckCase{"an input operated once the inputs settled after the bus answers again",
                   {0},
                   1000,
@@ -465,25 +463,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {settle(), reads(none, 10), fails(2, 200), reads(on({7}), 40),
                    reads(on({2, 7}), 3), quiet(on({7})), reads(on({3, 7}), 3), quiet(on({7}))},
                   {{Verdict::ok, "", 2, 30}, {Verdict::ok, "", 2, 30}}},
-        CheckCase{"a read that takes 4 s in a turn, the input not seen: non provato",
-                  {1, 2},
-                  5000,
-                  {settle(), reads(none, 1, 4000), reads(none), quiet(), reads(on({2}), 3),
-                   quiet()},
-                  {{Verdict::nonprovato, "letture sospese 4000 ms", 0, -1},
-                   {Verdict::ok, "", 2, 30}}},
+        CheckCase{
+            "a read that takes 4 s in a turn, the input not seen: non provato",
+            {1, 2},
+            5000,
+            {settle(), reads(none, 1, 4000), reads(none), quiet(), reads(on({2}), 3), quiet()},
+            {{Verdict::nonprovato, "letture sospese 4000 ms", 0, -1}, {Verdict::ok, "", 2, 30}}},
         CheckCase{"a read that takes 4 s with the input on before and after: judged",
                   {1},
                   5000,
                   {settle(), reads(on({1}), 1, 4000), reads(on({1}), 2), quiet()},
                   {{Verdict::ok, "", 2, 4020}}},
-        CheckCase{"a gap while another input is away: non provato, never scambiato",
-                  {1, 2},
-                  0,
-                  {settle(), reads(on({2}), 1, 500), reads(on({2})), reads(none), quiet(),
-                   reads(on({2}), 3), quiet()},
-                  {{Verdict::nonprovato, "letture sospese 500 ms", 0, -1},
-                   {Verdict::ok, "", 2, 30}}},
+        CheckCase{
+            "a gap while another input is away: non provato, never scambiato",
+            {1, 2},
+            0,
+            {settle(), reads(on({2}), 1, 500), reads(on({2})), reads(none), quiet(),
+             reads(on({2}), 3), quiet()},
+            {{Verdict::nonprovato, "letture sospese 500 ms", 0, -1}, {Verdict::ok, "", 2, 30}}},
         CheckCase{"no bus for the whole turn, Enter: non provato naming the status",
                   {0, 1},
                   0,
@@ -769,9 +766,10 @@ TEST(WiringCheckKeys, OtherLinesGetAHintAndChangeNothing)
     Checker run({3, 4});
     run.feed({settle(), key("x"), key("rr"), key("qq"), key("0")});
     ASSERT_EQ(run.transcript.notes.size(), 4U);
-    EXPECT_EQ(run.transcript.notes[0],
-              "rioconsole: tasti della verifica: Invio per l'ingresso successivo, s per saltarlo, r "
-              "per ripetere il precedente, q per terminare");
+    EXPECT_EQ(
+        run.transcript.notes[0],
+        "rioconsole: tasti della verifica: Invio per l'ingresso successivo, s per saltarlo, r "
+        "per ripetere il precedente, q per terminare");
     EXPECT_EQ(run.transcript.lines.size(), 5U);
     EXPECT_EQ(run.state.phase, CheckPhase::waiting);
     EXPECT_EQ(run.state.current, 0U);
