@@ -267,7 +267,7 @@ void checkonatrest(const Model& model, const std::string& list, const std::strin
         end = end == std::string::npos ? list.size() : end;
         const std::string item = list.substr(at, end - at);
         const size_t digits = item.find_first_not_of("0123456789");
-        const int input = std::atoi(item.c_str());
+        const auto input = static_cast<int>(std::strtol(item.c_str(), nullptr, 10));
         const bool outside =
             item.substr(digits == std::string::npos ? item.size() : digits) == " (fuori verifica)";
         const bool listed =
@@ -363,7 +363,7 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
                 model.rest = static_cast<uint16_t>(model.rest ^ bit(input));
             } else if (startswith(line.substr(space), ": cambiato a parte, ")) {
                 const std::string after = line.substr(space + 20);
-                if (model.asked < 0 || std::atoi(after.c_str()) < bouncems ||
+                if (model.asked < 0 || std::strtol(after.c_str(), nullptr, 10) < bouncems ||
                     after.substr(after.find(' ')) != " ms dopo il primo: non giudicato in questo "
                                                      "turno") {
                     fail("a change apart said wrong", line);
