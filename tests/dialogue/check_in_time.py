@@ -240,11 +240,13 @@ def slow_disk(program, preload):
     """8 inputs, each pressed 200 ms, 400 ms after the previous result, the
     reports on a disk whose every fsync takes 500 ms (Linux; under Wine the
     disk as it is): 8 ok, and no read later than 30 ms after the one before
-    (50 ms under Wine)."""
+    (50 ms under Wine). A busy machine may delay a read that long by itself:
+    such a run is made again, up to five times; a read that waited as long
+    as an fsync ends the test at once."""
     bound = 50 if program.windows else 30
     pressed = [(1 << k, 1000 + 900 * k, 1200 + 900 * k) for k in range(8)]
     tried = []
-    for attempt in range(ATTEMPTS):
+    for attempt in range(5):
         with tempfile.TemporaryDirectory() as folder:
             log_path = os.path.join(folder, "calls.log")
             settings = {"RIOSIM_INPUTS": presses(*pressed),
@@ -258,10 +260,11 @@ def slow_disk(program, preload):
         problems = ["input %d: %r" % (k, found.get(k)) for k in range(8) if found.get(k) != "ok"]
         if status != 0:
             problems.append("status %r: %s" % (status, err))
-        if gap > bound:
-            tried.append("attempt %d: a read %d ms after the one before" % (attempt + 1, gap))
-            continue
-        return "; ".join(tried + problems) if problems else None
+        if gap >= 400:
+            problems.append("a read %d ms after the one before: it waited for the disk" % gap)
+        if problems or gap <= bound:
+            return "; ".join(tried + problems) if problems else None
+        tried.append("attempt %d: a read %d ms after the one before" % (attempt + 1, gap))
     return "; ".join(tried)
 
 

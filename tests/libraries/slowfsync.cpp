@@ -12,7 +12,7 @@ namespace {
 void wait()
 {
     const char* value = std::getenv("RIOTEST_FSYNC_MS");
-    const long milliseconds = value != nullptr ? std::atol(value) : 500;
+    const long milliseconds = value != nullptr ? std::strtol(value, nullptr, 10) : 500;
     timespec length{milliseconds / 1000, (milliseconds % 1000) * 1000000};
     while (nanosleep(&length, &length) != 0) {
     }
