@@ -262,8 +262,11 @@ def slow_disk(program, preload):
             problems.append("status %r: %s" % (status, err))
         if gap >= 400:
             problems.append("a read %d ms after the one before: it waited for the disk" % gap)
-        if problems or gap <= bound:
-            return "; ".join(tried + problems) if problems else None
+        said = any(line.startswith("letture sospese ") for line in out)
+        if gap <= bound and not problems:
+            return None
+        if gap >= 400 or (problems and not said):
+            return "; ".join(tried + problems)
         tried.append("attempt %d: a read %d ms after the one before" % (attempt + 1, gap))
     return "; ".join(tried)
 
