@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commandline/commandline.hpp"
-#include "commands/dispatch.hpp"
+#include "commandline/dispatch.hpp"
 #include "menu/menu.hpp"
 #include "platform/arguments.hpp"
 #include "platform/binding.hpp"

@@ -2,7 +2,7 @@
 // the operator's keys on standard input and the report file.
 #pragma once
 
-#include "commandline/options.hpp"
+#include "check/checkoptions.hpp"
 #include "inputs/iolist.hpp"
 #include "platform/wholefile.hpp"
 #include "session/streams.hpp"

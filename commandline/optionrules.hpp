@@ -20,15 +20,6 @@ struct OptionEntry {
     int32_t times;
 };
 
-// The options of a command, as its help lists them; none for an unknown command.
-std::vector<OptionEntry> optionsof(const std::string& command);
-
-// A decimal integer with an optional sign and nothing else, within min..max.
-bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value);
-
-// "valore non valido per NAME: 'TEXT' (intero decimale da MIN a MAX)"
-std::string badinteger(const char* name, const std::string& text, int64_t min, int64_t max);
-
 template <typename Options> struct OptionRule {
     OptionEntry entry;
     // Takes the value (empty for a switch) into options; false, with the
@@ -84,4 +75,13 @@ bool parseoptions(const std::vector<std::string>& arguments, size_t first, const
         }
     }
     return true;
+}
+
+template <typename Options, size_t count>
+std::vector<OptionEntry> entriesof(const OptionRule<Options> (&rules)[count])
+{
+    std::vector<OptionEntry> entries(count);
+    std::transform(std::begin(rules), std::end(rules), entries.begin(),
+                   [](const OptionRule<Options>& rule) { return rule.entry; });
+    return entries;
 }

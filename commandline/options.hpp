@@ -1,53 +1,12 @@
-// What each command takes from the command line, one struct per command:
-// adding an option touches only its command's struct and its parser.
+// A command line as read: a command of the table with its options, or an
+// answer that needs no command.
 #pragma once
 
-#include <cstdint>
+#include <any>
 #include <string>
 #include <variant>
-#include <vector>
 
-// read: both bytes from byte 0, or one byte at address.
-struct ReadOptions {
-    bool onebyte = false;
-    int32_t address = 0;
-};
-
-// write: bitcount bits from firstbit on, carried in the two bytes.
-struct WriteOptions {
-    int32_t bitcount = 0;
-    int32_t firstbit = 0;
-    int8_t bytes[2] = {0, 0};
-};
-
-struct WatchOptions {
-    int32_t intervalms = 100;
-    // 0: until it is interrupted.
-    int32_t reads = 0;
-    // Lines even on a console.
-    bool lines = false;
-    // The CSV log of its events; none when empty.
-    std::string logfile;
-    // The plant's I/O list, whose tags it shows; none when empty.
-    std::string iolistfile;
-};
-
-struct CheckOptions {
-    // The inputs in the order to be checked; inputsgiven: by --inputs, which
-    // an I/O list's order does not replace.
-    std::vector<int8_t> inputs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    bool inputsgiven = false;
-    int32_t intervalms = 10;
-    // How long to wait for each input; 0: until the operator moves on.
-    int32_t timeoutseconds = 0;
-    // The reports' files, the CSV and the page to print; none when empty.
-    std::string reportpath;
-    std::string pagepath;
-    // The plant's I/O list; none when empty.
-    std::string iolistfile;
-    // An existing report may be replaced.
-    bool force = false;
-};
+struct CommandRow;
 
 // --help, or COMMAND --help: command is empty for the program's own help.
 struct HelpRequest {
@@ -61,8 +20,21 @@ struct BadCommandLine {
     std::string problem;
 };
 
-using Command = std::variant<BadCommandLine, HelpRequest, VersionRequest, ReadOptions, WriteOptions,
-                             WatchOptions, CheckOptions>;
+// A command to run: its row of the command table, and its options struct
+// (the one its row reads).
+struct CommandCall {
+    const CommandRow* row;
+    std::any options;
+};
+
+using Command = std::variant<BadCommandLine, HelpRequest, VersionRequest, CommandCall>;
+
+// The options of a command line that calls a command taking Options; null otherwise.
+template <typename Options> const Options* optionsin(const Command& command)
+{
+    const auto* call = std::get_if<CommandCall>(&command);
+    return call == nullptr ? nullptr : std::any_cast<Options>(&call->options);
+}
 
 // A report named so is the page to print: it ends in .html or .htm, in any case.
 bool ispagename(const std::string& path);

@@ -1,77 +1,75 @@
 #include "commandline/usage.hpp"
 
+#include <sstream>
 #include <vector>
 
-#include "commandline/optionrules.hpp"
+#include "commandline/commandtable.hpp"
+#include "fieldbus/busblock.hpp"
+#include "platform/exitstatus.hpp"
 
 namespace {
 
-// One way of calling a command, as the help shows it: its arguments (null
-// for the options of its table) and what it does, in lines that fit the
-// help's column.
-struct CommandForm {
-    const char* command;
-    const char* arguments;
-    // Ended by a null.
-    const char* description[10];
-};
-
-// The values that a command takes by position, with their ranges.
-struct PositionalHelp {
-    const char* command;
-    const char* line;
-};
-
-const CommandForm menuform = {"", "", {"il menu"}};
-
-const CommandForm forms[] = {
-    {"read", "", {"legge i due byte di ingresso, dal byte 0"}},
-    {"read", "BYTE", {"legge un byte all'indirizzo BYTE"}},
-    {"write", "COUNT FIRST B0 B1", {"scrive COUNT bit dal bit FIRST, valori", "B0 e B1"}},
-    {"watch",
-     nullptr,
-     {"legge i due byte ogni MS millisecondi", "(100), N volte o fino a Ctrl-C; su una",
-      "console mostra un pannello dei 16", "ingressi, altrimenti (o con --lines)",
-      "scrive una riga a ogni cambiamento;", "--log aggiunge ogni evento in CSV a FILE;",
-      "--iolist mostra le sigle dell'elenco I/O"}},
-    {"check",
-     nullptr,
-     {"verifica del cablaggio: gli ingressi di", "LIST (0-15), o dell'elenco I/O di",
-      "--iolist nel suo ordine, uno alla volta,", "con un esito per ognuno; Invio passa al",
-      "successivo, s salta un ingresso che non", "si raggiunge, r ripete il precedente, q",
-      "termina; --report (anche due volte):", "il rapporto CSV, o .html da stampare", nullptr}},
-};
-
 // What the program itself takes beside its commands.
+const CommandForm menuform = {"", "il menu"};
 const CommandForm ownforms[] = {
-    {"COMANDO", "--help", {"l'uso e le opzioni di un comando"}},
-    {"--help", "| -h", {"questo testo"}},
-    {"--version", "", {"la versione"}},
+    {"COMANDO --help", "l'uso e le opzioni di un comando"},
+    {"--help | -h", "questo testo"},
+    {"--version", "la versione"},
 };
 
-const PositionalHelp positionals[] = {
-    {"read", "BYTE    l'indirizzo del byte, intero da -2147483648 a 2147483647"},
-    {"write", "COUNT   quanti bit, intero da -2147483648 a 2147483647"},
-    {"write", "FIRST   il primo bit, intero da -2147483648 a 2147483647"},
-    {"write", "B0 B1   i due byte, interi da -128 a 255 (contano gli 8 bit bassi)"},
-    {"write", "        la scrittura deve restare nei 16 bit del modulo"},
+// What each status that the program decides means; the interruption's is the platform's.
+struct StatusMeaning {
+    int status;
+    const char* meaning;
 };
 
-const char statuses[] =
-    "Stato d'uscita: 0 riuscito, 1 software di comunicazione non residente, 2 riga\n"
-    "di comando errata o scrittura oltre i 16 bit, 3 il modulo ha risposto con uno\n"
-    "status diverso da 0, 4 uscita, log o rapporto non scrivibile, 5 check con un\n"
-    "guasto o ingressi non provati,\n";
+const StatusMeaning statuses[] = {
+    {exitsuccess, "riuscito"},
+    {exitnotresident, "software di comunicazione non residente"},
+    {exitbadrequest, "riga di comando errata o scrittura oltre i 16 bit"},
+    {exitbusfailure, "il modulo ha risposto con uno status diverso da 0"},
+    {exitoutputfailed, "uscita, log o rapporto non scrivibile"},
+    {exitcheckfailed, "check con un guasto o ingressi non provati"},
+};
 
-// Where the help's descriptions begin, and those of a command's options.
+// The width of every help's lines; where the program's help begins its
+// descriptions, and a command's help those of its options.
+constexpr size_t helpwidth = 78;
 constexpr size_t descriptioncolumn = 37;
 constexpr size_t optioncolumn = 18;
 
+// The words of text in lines of at most width characters (a longer word
+// alone on its line).
+std::vector<std::string> wrapped(const std::string& text, size_t width)
+{
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (lines.empty() || lines.back().size() + 1 + word.size() > width) {
+            lines.push_back(word);
+        } else {
+            lines.back() += " " + word;
+        }
+    }
+    return lines;
+}
+
+// The lines of text wrapped to end at the help's width, each after indent spaces.
+std::string indented(const std::string& text, size_t indent)
+{
+    std::string lines;
+    for (const std::string& line : wrapped(text, helpwidth - indent)) {
+        lines += std::string(indent, ' ') + line + "\n";
+    }
+    return lines;
+}
+
 // "[--interval MS] [--count N] [--lines]"
-std::string optionsynopsis(const std::string& command)
+std::string optionsynopsis(const CommandRow& row)
 {
     std::string options;
-    for (const OptionEntry& entry : optionsof(command)) {
+    for (const OptionEntry& entry : row.options) {
         options += std::string(options.empty() ? "" : " ") + "[" + entry.name;
         if (entry.value != nullptr) {
             options += std::string(" ") + entry.value;
@@ -81,27 +79,26 @@ std::string optionsynopsis(const std::string& command)
     return options;
 }
 
-std::string synopsis(const CommandForm& form)
+std::string synopsis(const std::string& command, const std::string& arguments)
 {
-    const std::string arguments =
-        form.arguments == nullptr ? optionsynopsis(form.command) : form.arguments;
-    return arguments.empty() ? form.command : std::string(form.command) + " " + arguments;
+    return arguments.empty() ? command : command + " " + arguments;
+}
+
+std::string synopsis(const CommandRow& row, const CommandForm& form)
+{
+    return synopsis(row.name, form.arguments == nullptr ? optionsynopsis(row) : form.arguments);
 }
 
 // A line of the help: what is called, then its description in the column.
-std::string helpentry(const std::string& call, const char* const* description)
+std::string helpentry(const std::string& call, const char* description)
 {
     std::string text = "  rioconsole " + call;
-    const std::string indent(descriptioncolumn, ' ');
-    for (size_t index = 0; description[index] != nullptr; ++index) {
-        if (index == 0 && text.size() < descriptioncolumn) {
-            text += std::string(descriptioncolumn - text.size(), ' ');
-        } else {
-            text += "\n" + indent;
-        }
-        text += description[index];
+    if (text.size() < descriptioncolumn) {
+        text += std::string(descriptioncolumn - text.size(), ' ');
+    } else {
+        text += "\n" + std::string(descriptioncolumn, ' ');
     }
-    return text + "\n";
+    return text + indented(description, descriptioncolumn).substr(descriptioncolumn);
 }
 
 std::string rangeof(const OptionEntry& entry)
@@ -112,19 +109,37 @@ std::string rangeof(const OptionEntry& entry)
     return "intero da " + std::to_string(entry.min) + " a " + std::to_string(entry.max);
 }
 
+// "  --timeout S     secondi di attesa ...", its range on the next line.
+std::string optionhelp(const OptionEntry& entry)
+{
+    std::string head = std::string("  ") + entry.name;
+    if (entry.value != nullptr) {
+        head += std::string(" ") + entry.value;
+    }
+    head += std::string(head.size() < optioncolumn ? optioncolumn - head.size() : 1, ' ');
+    std::string text = head + indented(entry.help, optioncolumn).substr(optioncolumn);
+    if (!rangeof(entry).empty()) {
+        text += std::string(optioncolumn, ' ') + rangeof(entry) + "\n";
+    }
+    return text;
+}
+
+std::string statustext()
+{
+    std::string paragraph = "Stato d'uscita:";
+    for (const StatusMeaning& status : statuses) {
+        paragraph += " " + std::to_string(status.status) + " " + status.meaning + ",";
+    }
+    return indented(paragraph, 0);
+}
+
 } // namespace
 
 std::string usageline()
 {
     std::string line = "uso: rioconsole [";
-    std::string previous;
-    for (const CommandForm& form : forms) {
-        if (form.command == previous) {
-            continue;
-        }
-        previous = form.command;
-        // read [BYTE]: the forms of one command in one.
-        line += form.command == std::string("read") ? "read [BYTE]" : synopsis(form);
+    for (const CommandRow& row : commandtable()) {
+        line += synopsis(row.name, row.usage == nullptr ? optionsynopsis(row) : row.usage);
         line += " | ";
     }
     return line + "--help | --version]\n";
@@ -132,53 +147,40 @@ std::string usageline()
 
 std::string helptext()
 {
-    std::string text =
-        "rioconsole: console del modulo SAIA RIO 16I DP (16 ingressi), equipment 20\n\n";
-    text += helpentry(synopsis(menuform), menuform.description);
-    for (const CommandForm& form : forms) {
-        text += helpentry(synopsis(form), form.description);
+    std::string text = "rioconsole: console del modulo SAIA RIO 16I DP (16 ingressi), equipment " +
+                       std::to_string(bus::moduleequipment) + "\n\n";
+    text += helpentry(menuform.arguments, menuform.description);
+    for (const CommandRow& row : commandtable()) {
+        for (const CommandForm& form : row.forms) {
+            text += helpentry(synopsis(row, form), form.description);
+        }
     }
     for (const CommandForm& form : ownforms) {
-        text += helpentry(synopsis(form), form.description);
+        text += helpentry(form.arguments, form.description);
     }
-    return text + "\n" + statuses;
+    return text + "\n" + statustext();
 }
 
 std::string commandhelp(const std::string& command)
 {
-    std::string text;
-    for (const CommandForm& form : forms) {
-        if (form.command == command) {
-            text += "uso: rioconsole " + synopsis(form) + "\n";
-        }
+    const CommandRow* row = commandrow(command);
+    if (row == nullptr) {
+        return "";
     }
-    if (text.empty()) {
-        return text;
+    std::string text;
+    for (const CommandForm& form : row->forms) {
+        text += "uso: rioconsole " + synopsis(*row, form) + "\n";
     }
     text += "\n";
-    for (const CommandForm& form : forms) {
-        if (form.command == command) {
-            for (const char* const* line = form.description; *line != nullptr; ++line) {
-                text += std::string("  ") + *line + "\n";
-            }
-        }
+    for (const CommandForm& form : row->forms) {
+        text += indented(form.description, 2);
     }
     std::string values;
-    for (const PositionalHelp& positional : positionals) {
-        if (positional.command == command) {
-            values += std::string("  ") + positional.line + "\n";
-        }
+    for (const char* value : row->values) {
+        values += std::string("  ") + value + "\n";
     }
-    for (const OptionEntry& entry : optionsof(command)) {
-        std::string head = std::string("  ") + entry.name;
-        if (entry.value != nullptr) {
-            head += std::string(" ") + entry.value;
-        }
-        head += std::string(head.size() < optioncolumn ? optioncolumn - head.size() : 1, ' ');
-        values += head + entry.help + "\n";
-        if (!rangeof(entry).empty()) {
-            values += std::string(optioncolumn, ' ') + rangeof(entry) + "\n";
-        }
+    for (const OptionEntry& entry : row->options) {
+        values += optionhelp(entry);
     }
     return text + (values.empty() ? "" : "\n" + values);
 }

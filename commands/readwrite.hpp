@@ -1,7 +1,7 @@
 // The one-shot commands: read one or both input bytes, write packed bits.
 #pragma once
 
-#include "commandline/options.hpp"
+#include "commands/readwriteoptions.hpp"
 #include "session/streams.hpp"
 
 // Each runs on an open bus and closes it; returns the exit status.

@@ -75,8 +75,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/rioconsole.bash
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
         RENAME rioconsole COMPONENT program)
 
-# Component simulator: the simulated library, and rioconsole-sim, which runs
-# rioconsole against it; its manual page and completion are rioconsole's.
+# Component simulator: the simulated library, rioconsole-sim, which runs
+# rioconsole against it (its manual page and completion are rioconsole's),
+# and rioconsole-field, which presses its inputs from a second terminal.
 file(RELATIVE_PATH RIOCONSOLE_SIMULATOR_FROM_BIN
      /${CMAKE_INSTALL_BINDIR} /${RIOCONSOLE_SIMULATOR_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/rioconsole-sim.in
@@ -87,6 +88,9 @@ install(TARGETS applicom LIBRARY DESTINATION ${RIOCONSOLE_SIMULATOR_DIR} COMPONE
 install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/rioconsole-sim DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT simulator)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/rioconsole-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT simulator)
+install(TARGETS rioconsole-field RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT simulator)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/rioconsole-field.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT simulator)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/completions/rioconsole-sim
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT simulator)
@@ -136,7 +140,9 @@ set(CPACK_DEBIAN_SIMULATOR_DESCRIPTION
 For trying rioconsole, learning it and training on it without the module
 or the applicom software: a simulated applicom library that models the
 module's two input bytes and 16-bit output image, and rioconsole-sim, which
-runs rioconsole against it. Environment variables set the simulated inputs,
+runs rioconsole against it, and rioconsole-field, which presses the simulated
+inputs from a second terminal, one key each. Environment variables set the
+simulated inputs,
 the status of each library call, a delay and a log of every call. The
 library stays in a folder of its own: it never takes the place of a real
 applicom library.")

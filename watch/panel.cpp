@@ -12,6 +12,9 @@
 
 namespace {
 
+// The panel fills the window: it says how to end, as --lines has no need to.
+const char endhint[] = "Ctrl-C per terminare";
+
 const char onlamp[] = "#####";
 const char offlamp[] = ".....";
 const char unknownlamp[] = "?????";
@@ -222,6 +225,8 @@ std::string drawpanel(const PanelState& state, bool redraw, bool nocolor)
         rows.emplace_back();
     }
     rows.push_back(changeline(state));
+    rows.emplace_back();
+    rows.emplace_back(endhint);
 
     // Back to the panel's first row from the line below it.
     std::string text = redraw ? "\r\x1b[" + std::to_string(rows.size()) + "A" : "";

@@ -10,9 +10,9 @@
 
 // The panel's size on the screen; each row stays short of the last column,
 // where a terminal would wait to wrap. With an I/O list, a row of tags
-// under each row of states.
-constexpr int panelrows = 12;
-constexpr int panelrowswithtags = 14;
+// under each row of states; at the end, a line that says how to end.
+constexpr int panelrows = 14;
+constexpr int panelrowswithtags = 16;
 constexpr int panelcolumns = 80;
 
 struct PanelState {

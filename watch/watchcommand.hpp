@@ -2,10 +2,10 @@
 // each change on the lines or the panel, and in its log.
 #pragma once
 
-#include "commandline/options.hpp"
 #include "inputs/iolist.hpp"
 #include "session/streams.hpp"
 #include "watch/eventlog.hpp"
+#include "watch/watchoptions.hpp"
 
 // What watch needs before the bus is opened: its I/O list and its log, when
 // they are asked for. The exit status: success, or with the reason on

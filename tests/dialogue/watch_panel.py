@@ -57,7 +57,7 @@ def panel(head, counts, states, changes, last):
             "stato   " + "".join("   " + states[n] * 5 for n in inputs),
             "cambi   " + "".join("%8d" % changes[n] for n in inputs))]
         shown.append("")
-    return shown + [last]
+    return shown + [last, "", re.escape("Ctrl-C per terminare")]
 
 
 AFTER_SEQUENCE = panel("risponde", "letture 6   fallite 0", ".#.##.#.##....##",
@@ -100,6 +100,8 @@ CASES = [
          window=(79, ROWS)),
     Case("a window shorter than the panel and the line below it", COUNT6,
          {"RIOSIM_INPUTS": SEQUENCE}, LINES, None, 0, window=(COLUMNS, 12)),
+    Case("a window one row short of the panel, its end line and the line below", COUNT6,
+         {"RIOSIM_INPUTS": SEQUENCE}, LINES, None, 0, window=(COLUMNS, 14)),
 ]
 
 
@@ -295,7 +297,7 @@ def live_until_ctrl_c(program):
             write_inputs(inputs, value)
             if not terminal.wait_for(lambda screen, expected=expected: matches(screen, expected)):
                 problems.append("after %s the screen shows\n    %s" % (
-                    value, "\n    ".join(rows(terminal.screen)[:13])))
+                    value, "\n    ".join(rows(terminal.screen)[:15])))
                 break
             if not logged_lines(events, 2 + step):
                 problems.append("after %s the log does not have its line yet" % value)
@@ -313,7 +315,7 @@ def live_until_ctrl_c(program):
         last = steps[-1][1]
         if not matches(terminal.screen, last):
             problems.append("after Ctrl-C the screen shows\n    %s"
-                            % "\n    ".join(rows(terminal.screen)[:13]))
+                            % "\n    ".join(rows(terminal.screen)[:15]))
         # Drawn over itself: nothing below the panel but what the terminal echoed.
         if any(row.strip() for row in rows(terminal.screen)[len(last) + 1:]):
             problems.append("the panel scrolled instead of being drawn in place")
@@ -360,9 +362,9 @@ def follows_resize(program):
                                       "nessun cambio")),
             ((100, 30), "0x5B,0xC3", panel("risponde", counts, "##.##.#.##....##",
                                            [1] + [0] * 15, r"cambiato %s \+0" % T)),
-            ((80, 13), "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##",
+            ((80, 15), "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##",
                                           [2] + [0] * 15, r"cambiato %s -0" % T)),
-            ((60, 13), "0x5B,0xC3", None),
+            ((60, 15), "0x5B,0xC3", None),
             ((80, 24), "0x1B,0xC3", None),
         ]
         problems = []
@@ -406,7 +408,7 @@ def redraw_rate(program):
         status = terminal.finish()
         elapsed = time.monotonic() - started
     frames = terminal.raw.count(b"\x1b[?25l")
-    redraws = terminal.raw.count(b"\r\x1b[12A\x1b[?25l")
+    redraws = terminal.raw.count(b"\r\x1b[14A\x1b[?25l")
     if status != 0:
         return "exit status %r" % status
     if redraws != frames - 1:

@@ -7,7 +7,8 @@ itself, and rioconsole-sim runs it against the unpacked one; both binaries
 are hardened; each doc folder holds a copyright file in Debian's
 machine-readable format with LICENSE's text, a changelog whose latest
 entry is this version and a short README, both compressed; the manual page
-is found, also through rioconsole-sim's."""
+is found, also through rioconsole-sim's, and rioconsole-field's; and
+rioconsole-field presses an input of the file that rioconsole-sim reads."""
 
 import argparse
 import gzip
@@ -34,6 +35,8 @@ PROGRAM_FILES = {
 }
 SIMULATOR_FILES = {
     "usr/bin/rioconsole-sim": "-rwxr-xr-x",
+    "usr/bin/rioconsole-field": "-rwxr-xr-x",
+    "usr/share/man/man1/rioconsole-field.1.gz": "-rw-r--r--",
     "usr/lib/rioconsole/simulator/libapplicom.so": "-rw-r--r--",
     "usr/share/man/man1/rioconsole-sim.1.gz": "-rw-r--r--",
     "usr/share/bash-completion/completions/rioconsole-sim": "-> rioconsole",
@@ -262,6 +265,37 @@ def check_unpacked(root, version):
     linked = run([os.path.join(links, "rioconsole-sim"), "read", "0"], env=env)
     if linked.stdout != "byte 0 = 90 0x5A 01011010\n":
         problems.append("rioconsole-sim through a link: %r %r" % (linked.stdout, linked.stderr))
+    problems += check_press(root)
+    return problems
+
+
+def check_press(root):
+    """rioconsole-field presses an input of the file that rioconsole-sim's
+    program reads: at rest, pressed (a held input), released."""
+    problems = []
+    press = os.path.join(root, "usr", "bin", "rioconsole-field")
+    launcher = os.path.join(root, "usr", "bin", "rioconsole-sim")
+    env = clean_environment(XDG_RUNTIME_DIR=os.path.join(root, "run"))
+    os.makedirs(env["XDG_RUNTIME_DIR"])
+    inputs = os.path.join(env["XDG_RUNTIME_DIR"], "rioconsole-sim", "inputs")
+    rest = run([press, "--rest"], env=env)
+    if (rest.returncode, rest.stdout, rest.stderr) != (0, inputs + "\n", ""):
+        problems.append("rioconsole-field --rest: %d %r %r" % (rest.returncode, rest.stdout,
+                                                                rest.stderr))
+    held = subprocess.Popen([press], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env, encoding="latin-1")
+    held.stdin.write("h3")
+    held.stdin.flush()
+    first = held.stdout.readline()
+    pressed = held.stdout.readline()
+    read = run([launcher, "read", "0"], env=dict(env, RIOSIM_INPUTS_FILE=inputs))
+    held.stdin.close()
+    held.wait(timeout=60)
+    after = run([launcher, "read", "0"], env=dict(env, RIOSIM_INPUTS_FILE=inputs))
+    seen = (first, pressed, read.stdout, held.returncode, after.stdout)
+    if seen != ("0x00,0x00\n", "0x08,0x00\n", "byte 0 = 8 0x08 00001000\n", 0,
+                "byte 0 = 0 0x00 00000000\n"):
+        problems.append("rioconsole-field h3 then rioconsole-sim read 0: %r" % (seen,))
     return problems
 
 
@@ -269,9 +303,10 @@ def check_manual(root):
     problems = []
     manpath = os.path.join(root, "usr", "share", "man")
     env = clean_environment(MANPATH=manpath, MANWIDTH="80", MAN_KEEP_FORMATTING="")
-    for page in ("rioconsole", "rioconsole-sim"):
+    for page, title in (("rioconsole", "RIOCONSOLE(1)"), ("rioconsole-sim", "RIOCONSOLE(1)"),
+                        ("rioconsole-field", "RIOCONSOLE-FIELD(1)")):
         shown = run(["man", "-P", "cat", page], env=env)
-        if shown.returncode != 0 or shown.stderr or "RIOCONSOLE(1)" not in shown.stdout \
+        if shown.returncode != 0 or shown.stderr or title not in shown.stdout \
                 or "EXIT STATUS" not in shown.stdout:
             problems.append("man %s: %d %r %r" % (page, shown.returncode, shown.stderr,
                                                   shown.stdout[:200]))

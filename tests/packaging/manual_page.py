@@ -122,10 +122,11 @@ LOADER = {"LD_LIBRARY_PATH"}
 
 def variables_read(source):
     """The environment variables that the sources of the program and of the
-    simulated module read."""
+    simulated module read; rioconsole-field's (simmodule/field) are in its own page."""
     found = set()
     for folder, folders, files in os.walk(source):
-        folders[:] = [f for f in folders if f not in ("build", "tests", "fuzz", "bench", ".git")]
+        folders[:] = [f for f in folders if f not in ("build", "tests", "fuzz", "bench", ".git")
+                      and not (f == "field" and os.path.basename(folder) == "simmodule")]
         for name in files:
             if name.endswith((".cpp", ".hpp")):
                 with open(os.path.join(folder, name), encoding="utf-8") as stream:

@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "check/checkoptions.hpp"
 #include "commandline/commandline.hpp"
+#include "commandline/dispatch.hpp"
 #include "commandline/usage.hpp"
-#include "commands/dispatch.hpp"
+#include "commands/readwriteoptions.hpp"
+#include "watch/watchoptions.hpp"
 
 namespace {
 
@@ -30,20 +33,20 @@ std::string described(const Command& command)
     if (std::holds_alternative<VersionRequest>(command)) {
         return "version";
     }
-    if (const auto* read = std::get_if<ReadOptions>(&command)) {
+    if (const auto* read = optionsin<ReadOptions>(command)) {
         return read->onebyte ? "read " + std::to_string(read->address) : "read both";
     }
-    if (const auto* write = std::get_if<WriteOptions>(&command)) {
+    if (const auto* write = optionsin<WriteOptions>(command)) {
         return "write " + std::to_string(write->bitcount) + " " + std::to_string(write->firstbit) +
                " " + std::to_string(write->bytes[0]) + " " + std::to_string(write->bytes[1]);
     }
-    if (const auto* watch = std::get_if<WatchOptions>(&command)) {
+    if (const auto* watch = optionsin<WatchOptions>(command)) {
         return "watch interval " + std::to_string(watch->intervalms) + " reads " +
                std::to_string(watch->reads) + (watch->lines ? " lines" : "") + " log '" +
                watch->logfile + "'" +
                (watch->iolistfile.empty() ? "" : " iolist '" + watch->iolistfile + "'");
     }
-    const auto& check = std::get<CheckOptions>(command);
+    const auto& check = *optionsin<CheckOptions>(command);
     return "check inputs " + joined(check.inputs) + " interval " +
            std::to_string(check.intervalms) + " timeout " + std::to_string(check.timeoutseconds) +
            " report '" + check.reportpath + "'";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commandline/commandline.hpp"
-#include "commands/dispatch.hpp"
+#include "commandline/dispatch.hpp"
 #include "tests/unit/fakelibrary.hpp"
 
 namespace {

@@ -124,6 +124,13 @@ TEST_P(PanelDrawing, ShowsTheStateByShape)
     EXPECT_EQ(onlamps, onrows);
 }
 
+// The row of the last change, above the line that says how to end.
+std::string changerow(const std::string& frame)
+{
+    const std::vector<std::string> rows = visiblerows(frame);
+    return rows.size() >= 3 ? rows[rows.size() - 3] : "";
+}
+
 std::vector<std::string> screen(std::initializer_list<std::string> rows)
 {
     return rows;
@@ -149,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       0",
                     "",
                     "nessun cambio",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "changes are counted input by input",
@@ -171,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       2",
                     "",
                     "cambiato 10:15:09.730 -0 +6 +15",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "a failed read: the head line says so, the inputs stay as last read",
@@ -191,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       0",
                     "",
                     "cambiato 10:15:02.218 +1",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "failing from the start: the inputs are not known",
@@ -208,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cambi          0       0       0       0       0       0       0       0",
                     "",
                     "nessun cambio",
+                    "",
+                    "Ctrl-C per terminare",
                 })},
             PanelCase{
                 "the good read after a failure counts the changes since the last good one",
@@ -230,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "cambiato 10:15:02.518 +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 +13 +14 "
                     "+15",
+                    "",
+                    "Ctrl-C per terminare",
                 })}),
         testing::Bool()));
 
@@ -267,9 +284,9 @@ TEST(Panel, RedrawsInPlace)
     const std::string first = drawpanel(state, false, false);
     const std::string again = drawpanel(state, true, false);
     EXPECT_EQ(first.rfind("\x1b[?25l", 0), 0U);
-    EXPECT_EQ(again.rfind("\r\x1b[12A\x1b[?25l", 0), 0U);
+    EXPECT_EQ(again.rfind("\r\x1b[14A\x1b[?25l", 0), 0U);
     EXPECT_EQ(again.substr(again.size() - 8), "\r\n\x1b[?25h");
-    EXPECT_EQ(again.substr(std::string("\r\x1b[12A").size()), first);
+    EXPECT_EQ(again.substr(std::string("\r\x1b[14A").size()), first);
     // Each row erases what an earlier, longer row left.
     std::istringstream rows(first);
     std::string row;
@@ -322,17 +339,19 @@ TEST(Panel, ShowsTheTagsOfTheList)
                         "cambi          0       0       0       0       0       0       0       0",
                         "",
                         "cambiato 10:15:04.950 +0 FC101 +6 +QE1-K12.3:X1-14",
+                        "",
+                        "Ctrl-C per terminare",
                     }));
-    EXPECT_EQ(drawpanel(state, true, true).rfind("\r\x1b[14A", 0), 0U);
+    EXPECT_EQ(drawpanel(state, true, true).rfind("\r\x1b[16A", 0), 0U);
 
     // One input alone: its description too, the row cut short of the last column.
     const uint8_t nine[2] = {0x49, 0x02};
     countread(state, 0, nine, "10:15:05.000");
-    const std::string last = visiblerows(drawpanel(state, false, true)).back();
+    const std::string last = changerow(drawpanel(state, false, true));
     EXPECT_EQ(last, "cambiato 10:15:05.000 +9 UR\xc3\x80 " + std::string(79 - 29, 'd'));
     const uint8_t three[2] = {0x41, 0x02};
     countread(state, 0, three, "10:15:06.000");
-    EXPECT_EQ(visiblerows(drawpanel(state, false, true)).back(),
+    EXPECT_EQ(changerow(drawpanel(state, false, true)),
               "cambiato 10:15:06.000 -3 PS104 Pressostato aria; linea 2");
     // Without a list: the panel as it was.
     EXPECT_EQ(panelheight(PanelState{}), panelrows);

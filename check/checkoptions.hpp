@@ -1,0 +1,23 @@
+// What check takes from the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CheckOptions {
+    // The inputs in the order to be checked; inputsgiven: by --inputs, which
+    // an I/O list's order does not replace.
+    std::vector<int8_t> inputs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    bool inputsgiven = false;
+    int32_t intervalms = 10;
+    // How long to wait for each input; 0: until the operator moves on.
+    int32_t timeoutseconds = 0;
+    // The reports' files, the CSV and the page to print; none when empty.
+    std::string reportpath;
+    std::string pagepath;
+    // The plant's I/O list; none when empty.
+    std::string iolistfile;
+    // An existing report may be replaced.
+    bool force = false;
+};

@@ -1,0 +1,278 @@
+// The rows of the command table, each with the rules of its options and
+// what runs it. A command that needs the bus readies what it needs, opens
+// the bus through openbusforcommand, runs on it and closes it.
+#include "commandline/commandtable.hpp"
+
+#include <algorithm>
+
+#include "check/checkcommand.hpp"
+#include "commandline/dispatch.hpp"
+#include "commandline/values.hpp"
+#include "commands/readwrite.hpp"
+#include "platform/exitstatus.hpp"
+#include "requests/busrequests.hpp"
+#include "requests/requesttexts.hpp"
+#include "watch/watchcommand.hpp"
+
+namespace {
+
+constexpr int64_t maxinterval = 3600000;
+constexpr int64_t maxtimeout = 86400;
+
+// A row's run, typed by its options struct.
+template <typename Options, int (*runas)(const Options&, CommandStreams&, const FieldbusLibrary&)>
+int runwith(const std::any& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    return runas(std::any_cast<const Options&>(options), streams, library);
+}
+
+bool alwaysbus(const std::any& /*options*/)
+{
+    return true;
+}
+
+bool askshelp(const std::vector<std::string>& arguments)
+{
+    return std::any_of(arguments.begin() + 1, arguments.end(), ishelpoption);
+}
+
+// read [BYTE]
+
+Command parseread(const CommandRow& row, const std::vector<std::string>& arguments)
+{
+    if (askshelp(arguments)) {
+        return HelpRequest{row.name};
+    }
+    ReadOptions options;
+    if (arguments.size() == 1) {
+        return CommandCall{&row, options};
+    }
+    if (arguments.size() > 2) {
+        return BadCommandLine{"argomento in piu' per read: '" + arguments[2] + "'"};
+    }
+    std::string problem;
+    if (!takepositional(arguments[1], "BYTE", INT32_MIN, INT32_MAX, options.address, problem)) {
+        return BadCommandLine{problem};
+    }
+    options.onebyte = true;
+    return CommandCall{&row, options};
+}
+
+int readonbus(const ReadOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    int status = 0;
+    if (!openbusforcommand(library, streams, status)) {
+        return status;
+    }
+    return runread(options, streams);
+}
+
+// write COUNT FIRST B0 B1
+
+Command parsewrite(const CommandRow& row, const std::vector<std::string>& arguments)
+{
+    if (askshelp(arguments)) {
+        return HelpRequest{row.name};
+    }
+    if (arguments.size() < 5) {
+        return BadCommandLine{"write vuole COUNT FIRST B0 B1"};
+    }
+    if (arguments.size() > 5) {
+        return BadCommandLine{"argomento in piu' per write: '" + arguments[5] + "'"};
+    }
+    WriteOptions options;
+    int32_t bytes[2] = {0, 0};
+    std::string problem;
+    if (!takepositional(arguments[1], "COUNT", INT32_MIN, INT32_MAX, options.bitcount, problem) ||
+        !takepositional(arguments[2], "FIRST", INT32_MIN, INT32_MAX, options.firstbit, problem) ||
+        !takepositional(arguments[3], "B0", -128, 255, bytes[0], problem) ||
+        !takepositional(arguments[4], "B1", -128, 255, bytes[1], problem)) {
+        return BadCommandLine{problem};
+    }
+    for (int index = 0; index < 2; ++index) {
+        // The low 8 bits: 200 and -56 are the same byte.
+        const auto low = static_cast<uint8_t>(static_cast<uint32_t>(bytes[index]) & 0xFFU);
+        options.bytes[index] = static_cast<int8_t>(low < 0x80U ? low : low - 0x100);
+    }
+    return CommandCall{&row, options};
+}
+
+// A write outside the module's 16 bits is refused before any library is bound.
+bool writeneedsbus(const std::any& options)
+{
+    const auto& write = std::any_cast<const WriteOptions&>(options);
+    return requestfitsmodule(write.bitcount, write.firstbit);
+}
+
+int writeonbus(const WriteOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    if (!requestfitsmodule(options.bitcount, options.firstbit)) {
+        streams.err << refusaltext(moduleequipment) << "\n";
+        return exitbadrequest;
+    }
+    int status = 0;
+    if (!openbusforcommand(library, streams, status)) {
+        return status;
+    }
+    return runwrite(options, streams);
+}
+
+// watch
+
+constexpr OptionRule<WatchOptions> watchrules[] = {
+    {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takeinteger(entry, value, options.intervalms, problem); }},
+    {{"--count", "N", "letture da fare, poi termina (senza: fino a Ctrl-C)", 1, INT32_MAX, 1},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takeinteger(entry, value, options.reads, problem); }},
+    {{"--lines", nullptr, "righe anche su una console, al posto del pannello", 0, 0, 1},
+     [](const OptionEntry& /*entry*/, const std::string& /*value*/, WatchOptions& options,
+        std::string& /*problem*/) {
+         options.lines = true;
+         return true;
+     }},
+    {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takefile(entry, value, options.logfile, problem); }},
+    {{"--iolist", "FILE", "le sigle degli ingressi dall'elenco I/O in CSV", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
+        std::string& problem) { return takefile(entry, value, options.iolistfile, problem); }},
+};
+
+int watchonbus(const WatchOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    // A bad I/O list, or a log that cannot be opened, stops watch before the bus is opened.
+    IoList list;
+    EventLog log;
+    const int prepared = preparewatch(options, streams, list, log);
+    if (prepared != exitsuccess) {
+        return prepared;
+    }
+    int status = 0;
+    if (!openbusforcommand(library, streams, status)) {
+        (void)closeeventlog(log);
+        return status;
+    }
+    return runwatch(options, streams, list, log);
+}
+
+// check
+
+constexpr OptionRule<CheckOptions> checkrules[] = {
+    {{"--inputs", "LIST", "gli ingressi da verificare, in ordine (0-15)", 0, 0, 1}, takeinputlist},
+    {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
+        std::string& problem) { return takeinteger(entry, value, options.intervalms, problem); }},
+    {{"--timeout", "S", "secondi di attesa per ogni ingresso (senza: fino a Invio)", 1, maxtimeout,
+      1},
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
+        std::string& problem) {
+         return takeinteger(entry, value, options.timeoutseconds, problem);
+     }},
+    {{"--report", "FILE",
+      "il rapporto a ogni esito: .html o .htm la pagina da stampare, altrimenti il CSV", 0, 0, 2},
+     takereport},
+    {{"--iolist", "FILE", "l'elenco I/O in CSV: sigle, descrizioni e ordine degli ingressi", 0, 0,
+      1},
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
+        std::string& problem) { return takefile(entry, value, options.iolistfile, problem); }},
+    {{"--force", nullptr, "sostituisce un rapporto FILE che esiste gia'", 0, 0, 1},
+     [](const OptionEntry&, const std::string&, CheckOptions& options, std::string&) {
+         options.force = true;
+         return true;
+     }},
+};
+
+// Every read of the check falls within the timeout of the input asked for.
+Command parsecheck(const CommandRow& row, const std::vector<std::string>& arguments)
+{
+    Command command = parsebyrules<CheckOptions, checkrules>(row, arguments);
+    const auto* options = optionsin<CheckOptions>(command);
+    if (options != nullptr && options->timeoutseconds > 0 &&
+        int64_t{options->intervalms} > int64_t{options->timeoutseconds} * 1000) {
+        return BadCommandLine{"--interval di " + std::to_string(options->intervalms) +
+                              " millisecondi oltre --timeout di " +
+                              std::to_string(options->timeoutseconds) + " secondi"};
+    }
+    return command;
+}
+
+int checkonbus(const CheckOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    // A bad I/O list, or a report that cannot be written, stops the check
+    // before the bus is opened.
+    CheckFiles files;
+    const int prepared = preparecheck(options, streams, files);
+    if (prepared != exitsuccess) {
+        dropcheckfiles(files);
+        return prepared;
+    }
+    int status = 0;
+    if (!openbusforcommand(library, streams, status)) {
+        dropcheckfiles(files);
+        return status;
+    }
+    return runcheck(options, streams, files);
+}
+
+} // namespace
+
+const std::vector<CommandRow>& commandtable()
+{
+    static const std::vector<CommandRow> rows = {
+        {"read",
+         "[BYTE]",
+         {{"", "legge i due byte di ingresso, dal byte 0"},
+          {"BYTE", "legge un byte all'indirizzo BYTE"}},
+         {"BYTE    l'indirizzo del byte, intero da -2147483648 a 2147483647"},
+         {},
+         parseread,
+         alwaysbus,
+         runwith<ReadOptions, readonbus>},
+        {"write",
+         "COUNT FIRST B0 B1",
+         {{"COUNT FIRST B0 B1", "scrive COUNT bit dal bit FIRST, valori B0 e B1"}},
+         {"COUNT   quanti bit, intero da -2147483648 a 2147483647",
+          "FIRST   il primo bit, intero da -2147483648 a 2147483647",
+          "B0 B1   i due byte, interi da -128 a 255 (contano gli 8 bit bassi)",
+          "        la scrittura deve restare nei 16 bit del modulo"},
+         {},
+         parsewrite,
+         writeneedsbus,
+         runwith<WriteOptions, writeonbus>},
+        {"watch",
+         nullptr,
+         {{nullptr,
+           "legge i due byte ogni MS millisecondi (100), N volte o fino a Ctrl-C; su una console "
+           "mostra un pannello dei 16 ingressi, altrimenti (o con --lines) scrive una riga a ogni "
+           "cambiamento; --log aggiunge ogni evento in CSV a FILE; --iolist mostra le sigle "
+           "dell'elenco I/O"}},
+         {},
+         entriesof(watchrules),
+         parsebyrules<WatchOptions, watchrules>,
+         alwaysbus,
+         runwith<WatchOptions, watchonbus>},
+        {"check",
+         nullptr,
+         {{nullptr,
+           "verifica del cablaggio: gli ingressi di LIST (0-15), o dell'elenco I/O di --iolist "
+           "nel suo ordine, uno alla volta, con un esito per ognuno; Invio passa al successivo, s "
+           "salta un ingresso che non si raggiunge, r ripete il precedente, q termina; --report "
+           "(anche due volte): il rapporto CSV, o .html da stampare"}},
+         {},
+         entriesof(checkrules),
+         parsecheck,
+         alwaysbus,
+         runwith<CheckOptions, checkonbus>},
+    };
+    return rows;
+}
+
+const CommandRow* commandrow(const std::string& name)
+{
+    const std::vector<CommandRow>& rows = commandtable();
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&name](const CommandRow& row) { return name == row.name; });
+    return found == rows.end() ? nullptr : &*found;
+}

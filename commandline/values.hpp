@@ -1,0 +1,35 @@
+// The values typed on the command line: integers, file names, lists of
+// inputs, reports; each taker writes the problem when a value is not valid.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "check/checkoptions.hpp"
+#include "commandline/optionrules.hpp"
+
+// A decimal integer with an optional sign and nothing else, within min..max.
+bool parseinteger(const std::string& text, int64_t min, int64_t max, int64_t& value);
+
+// "valore non valido per NAME: 'TEXT' (intero decimale da MIN a MAX)"
+std::string badinteger(const char* name, const std::string& text, int64_t min, int64_t max);
+
+// An option's integer, within its entry's range.
+bool takeinteger(const OptionEntry& entry, const std::string& text, int32_t& target,
+                 std::string& problem);
+
+// An option's file name: any text but an empty one.
+bool takefile(const OptionEntry& entry, const std::string& text, std::string& target,
+              std::string& problem);
+
+// A value given by position, named name, within min..max.
+bool takepositional(const std::string& text, const char* name, int64_t min, int64_t max,
+                    int32_t& target, std::string& problem);
+
+// "0-7,12,15": inputs and ranges of inputs, in the order to be checked.
+bool takeinputlist(const OptionEntry& entry, const std::string& list, CheckOptions& options,
+                   std::string& problem);
+
+// A report's kind is in its name: the page to print, or the CSV; one of each.
+bool takereport(const OptionEntry& entry, const std::string& value, CheckOptions& options,
+                std::string& problem);
