@@ -89,7 +89,9 @@ def timed(*steps):
 REST = (0x00, 0x00, 400)
 UNTIMED = b"rioconsole: input terminato e nessun --timeout: un ingresso che non risponde " \
           b"tiene la verifica fino a Ctrl-C"
-CHATTER = [(0x40, 0x00, 10), (0x00, 0x00, 10)] * 3
+# Edges 35 ms apart: bounce, and each phase seen by reads 1 ms apart even
+# when a busy machine makes them late.
+CHATTER = [(0x40, 0x00, 35), (0x00, 0x00, 35)] * 3
 # (name, inputs, timeout, RIOSIM_INPUTS, output, report pattern, status, keys)
 CASES = [
     ("clean contacts, one closed at rest, a second press of its own", "0,1,9", None,
