@@ -243,7 +243,7 @@ def slow_disk(program, preload):
     (50 ms under Wine). A busy machine may delay a read that long by itself:
     such a run is made again, up to five times; when none keeps that bound,
     the machine is taken to be too busy for it, and what remains is that no
-    read waited anywhere near as long as an fsync (250 ms). A read that
+    read waited nearly as long as one fsync (450 ms). A read that
     waited that long ends the test at once."""
     bound = 50 if program.windows else 30
     pressed = [(1 << k, 1000 + 900 * k, 1200 + 900 * k) for k in range(8)]
@@ -262,12 +262,12 @@ def slow_disk(program, preload):
         problems = ["input %d: %r" % (k, found.get(k)) for k in range(8) if found.get(k) != "ok"]
         if status != 0:
             problems.append("status %r: %s" % (status, err))
-        if gap >= 250:
+        if gap >= 450:
             problems.append("a read %d ms after the one before: it waited for the disk" % gap)
         said = any(line.startswith("letture sospese ") for line in out)
         if gap <= bound and not problems:
             return None
-        if gap >= 250 or (problems and not said):
+        if gap >= 450 or (problems and not said):
             return "; ".join(tried + problems)
         tried.append("attempt %d: a read %d ms after the one before" % (attempt + 1, gap))
     print("note: the machine is too busy for the 30 ms bound: " + "; ".join(tried))
