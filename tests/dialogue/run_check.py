@@ -82,8 +82,8 @@ def timed(*steps):
 
 # The inputs in time, not in reads, so that a busy machine that makes fewer
 # reads changes nothing: rest for longer than the 300 ms that settle the
-# inputs, presses longer than the 40 ms of bounce, each within the 1 s that
-# an input is awaited.
+# inputs, presses of 150 ms (seen by late reads too), each within the 1 s
+# that an input is awaited.
 # Counted in reads, for the cases that do not judge on time: at --interval 1
 # each read is at least 1 ms after the one before.
 REST = (0x00, 0x00, 400)
@@ -95,14 +95,14 @@ CHATTER = [(0x40, 0x00, 35), (0x00, 0x00, 35)] * 3
 # (name, inputs, timeout, RIOSIM_INPUTS, output, report pattern, status, keys)
 CASES = [
     ("clean contacts, one closed at rest, a second press of its own", "0,1,9", None,
-     timed((0x00, 0x02, 700), (0x01, 0x02, 60), (0x00, 0x02, 640), (0x02, 0x02, 60),
-           (0x00, 0x02, 100), (0x02, 0x02, 60), (0x00, 0x02, 680), (0x00, 0x00, 60),
+     timed((0x00, 0x02, 700), (0x01, 0x02, 150), (0x00, 0x02, 700), (0x02, 0x02, 150),
+           (0x00, 0x02, 100), (0x02, 0x02, 150), (0x00, 0x02, 700), (0x00, 0x00, 150),
            (0x00, 0x02, 0)),
      transcript("00000000 00000010", "9", [(0, "ok", ""), (1, "ok", ""), (9, "invertito", "")]),
      rows((0, "ok", "", 2), (1, "ok", "", 4), (9, "invertito", "", 2)), 0, b""),
     ("swapped both ways, bridged, chattering and dead", "2,3,4,6,7", "1",
-     timed((0x00, 0x00, 700), (0x08, 0x00, 60), (0x00, 0x00, 640), (0x04, 0x00, 60),
-           (0x00, 0x00, 640), (0x30, 0x00, 60), (0x00, 0x00, 640), *CHATTER, (0x00, 0x00, 0)),
+     timed((0x00, 0x00, 700), (0x08, 0x00, 150), (0x00, 0x00, 700), (0x04, 0x00, 150),
+           (0x00, 0x00, 700), (0x30, 0x00, 150), (0x00, 0x00, 700), *CHATTER, (0x00, 0x00, 0)),
      transcript("00000000 00000000", "nessuno",
                 [(2, "scambiato", "3"), (3, "scambiato", "2"), (4, "insieme", "4+5"),
                  (6, "rimbalzi", "6"), (7, "nessuna risposta", "")]),
