@@ -38,7 +38,7 @@ bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, 
         return true;
     }
     status = notresident(streams);
-    writeinitbusreason(streams.err, initstatus);
+    writeinitbusreason(streams.err, initstatus, false);
     return false;
 }
 
@@ -71,7 +71,7 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
 {
     if (!isbound(library)) {
         const int status = notresident(streams);
-        writebindreason(streams.err, streams.errisconsole, report);
+        writebindreason(streams.err, streams.errisconsole, report, false);
         return status;
     }
     if (sessioninterrupted()) {

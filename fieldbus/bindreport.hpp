@@ -7,7 +7,7 @@
 
 enum class LibraryProblem {
     none,
-    notfoundbyloader,  // systemerror: what the dynamic loader said
+    notfoundbyloader,  // systemerror: what the dynamic loader said; folders: where it looked
     notfoundinfolders, // folders: where it was looked for, in order
     otherarchitecture, // file; architecture: what it is built for; matchingbuild
     dependencymissing, // file: the library that was found; folder: where
@@ -26,6 +26,8 @@ struct BindReport {
     std::string file;
     std::string folder;
     std::vector<std::string> folders;
+    // The program's own folder, where the Windows program looks first.
+    std::string programfolder;
     std::string function;
     std::string systemerror;
     Architecture architecture = Architecture::unknown;

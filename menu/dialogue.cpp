@@ -82,6 +82,13 @@ bool runchoice(Console& console)
     }
 }
 
+// On a terminal the non-resident message has no line end, and the reason
+// on standard error would go on from it.
+bool reasonneedsnewline(const Console& console)
+{
+    return console.outisconsole && console.errisconsole;
+}
+
 } // namespace
 
 bool sessionover(const Console& console)
@@ -121,7 +128,8 @@ int runconsole(Console& console)
     choice = 0;
     if (!isbound(console.library)) {
         writenonresident(console.out, StandardStream::output, console.outisconsole);
-        writebindreason(console.err, console.errisconsole, console.bindreport);
+        writebindreason(console.err, console.errisconsole, console.bindreport,
+                        reasonneedsnewline(console));
         return exitnotresident;
     }
     flushout(console);
@@ -131,7 +139,7 @@ int runconsole(Console& console)
     int16_t initstatus = 0;
     if (!openbus(console.library, initstatus)) {
         writenonresident(console.out, StandardStream::output, console.outisconsole);
-        writeinitbusreason(console.err, initstatus);
+        writeinitbusreason(console.err, initstatus, reasonneedsnewline(console));
         return exitnotresident;
     }
 

@@ -52,14 +52,18 @@ std::string bindreason(const BindReport& report)
         return "";
     case LibraryProblem::notfoundbyloader:
         return library +
-               " non trovata; cercata dal caricatore dinamico (LD_LIBRARY_PATH, il RUNPATH del "
-               "programma, le cartelle di sistema): " +
-               report.systemerror;
+               " non trovata; cercata dal caricatore dinamico nella cache di ldconfig e in: " +
+               folderlist(report.folders) + " (" + report.systemerror +
+               "); installare il software di comunicazione applicom, o mettere " + library +
+               " in una di quelle cartelle; per provare senza hardware: rioconsole-sim";
     case LibraryProblem::notfoundinfolders:
         return library +
                " non trovata; cercata nella cartella del programma, nella cartella di sistema, "
                "nella cartella di Windows e nelle cartelle assolute di PATH: " +
-               folderlist(report.folders);
+               folderlist(report.folders) +
+               "; installare il software di comunicazione applicom, o mettere " + library +
+               " accanto al programma" +
+               (report.programfolder.empty() ? "" : ", in " + report.programfolder);
     case LibraryProblem::otherarchitecture:
         return report.file + " e' costruita per " + architecturename(report.architecture) +
                ": usare " + matchingprogram(report);
@@ -75,16 +79,19 @@ std::string bindreason(const BindReport& report)
     return "";
 }
 
-void writebindreason(std::ostream& err, bool errisconsole, const BindReport& report)
+void writebindreason(std::ostream& err, bool errisconsole, const BindReport& report,
+                     bool newlinefirst)
 {
     const std::string reason = bindreason(report);
     if (!reason.empty()) {
-        writetextline(err, StandardStream::error, errisconsole, "rioconsole: " + reason);
+        writetextline(err, StandardStream::error, errisconsole,
+                      (newlinefirst ? "\n" : "") + std::string("rioconsole: ") + reason);
     }
 }
 
-void writeinitbusreason(std::ostream& err, int16_t status)
+void writeinitbusreason(std::ostream& err, int16_t status, bool newlinefirst)
 {
-    err << "rioconsole: initbus ha risposto con lo status " << status << "\n";
+    err << (newlinefirst ? "\n" : "") << "rioconsole: initbus ha risposto con lo status " << status
+        << "\n";
     err.flush();
 }

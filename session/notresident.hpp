@@ -14,7 +14,10 @@
 std::string bindreason(const BindReport& report);
 
 // Writes the reason line for a library that could not be bound on err, which
-// is standard error; errisconsole says whether it is a console.
-void writebindreason(std::ostream& err, bool errisconsole, const BindReport& report);
+// is standard error; errisconsole says whether it is a console. newlinefirst:
+// the line follows a text without a line end on the same screen (the menu's
+// non-resident message on a terminal), so it begins with one.
+void writebindreason(std::ostream& err, bool errisconsole, const BindReport& report,
+                     bool newlinefirst);
 // Writes the reason line for an initbus that answered status.
-void writeinitbusreason(std::ostream& err, int16_t status);
+void writeinitbusreason(std::ostream& err, int16_t status, bool newlinefirst);

@@ -2,7 +2,9 @@
 // LD_LIBRARY_PATH comes ahead of the program's own RUNPATH.
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/binding.hpp"
 
@@ -21,6 +23,29 @@ bool resolve(void* handle, const char* name, BoundFunction<Function>& function, 
         report.function = name;
     }
     return symbol != nullptr;
+}
+
+// The folders in which the loader looks for a library that the program
+// loads, in order, as it reports them itself (LD_LIBRARY_PATH, the
+// program's RUNPATH, the system's folders): only those that it searches.
+std::vector<std::string> loaderfolders()
+{
+    std::vector<std::string> folders;
+    void* self = dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size{};
+    if (self == nullptr || dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0) {
+        return folders;
+    }
+    std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    if (dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+        for (unsigned int index = 0; index < info->dls_cnt; ++index) {
+            folders.emplace_back(info->dls_serpath[index].dls_name);
+        }
+    }
+    return folders;
 }
 
 } // namespace
@@ -48,6 +73,7 @@ BindReport bindfieldbuslibrary(FieldbusLibrary& library)
         }
         report.problem = LibraryProblem::notfoundbyloader;
         report.systemerror = text;
+        report.folders = loaderfolders();
         return report;
     }
     FieldbusLibrary found;

@@ -140,6 +140,7 @@ void describenotfound(const std::vector<std::wstring>& folders, BindReport& repo
         return;
     }
     report.problem = LibraryProblem::notfoundinfolders;
+    report.programfolder = utf8(programfolder());
     for (const std::wstring& folder : folders) {
         report.folders.push_back(utf8(folder));
     }

@@ -35,8 +35,10 @@ TEST(BindReason, SaysWhyForEachProblem)
     BindReport inloader = reportof(LibraryProblem::notfoundbyloader);
     inloader.library = "libapplicom.so";
     inloader.systemerror = "libapplicom.so: cannot open shared object file";
+    inloader.folders = {"/opt/applicom/lib", "/usr/lib"};
     BindReport infolders = reportof(LibraryProblem::notfoundinfolders);
     infolders.folders = {"C:\\Società", "C:\\Windows\\system32", "C:\\Windows"};
+    infolders.programfolder = "C:\\Società";
     BindReport nofolders = reportof(LibraryProblem::notfoundinfolders);
     BindReport other = reportof(LibraryProblem::otherarchitecture);
     other.file = "C:\\Windows\\SysWOW64\\APPLICOM.dll";
@@ -59,15 +61,20 @@ TEST(BindReason, SaysWhyForEachProblem)
         std::string expected;
     } rows[] = {
         {reportof(LibraryProblem::none), ""},
-        {inloader, "libapplicom.so non trovata; cercata dal caricatore dinamico (LD_LIBRARY_PATH, "
-                   "il RUNPATH del programma, le cartelle di sistema): libapplicom.so: cannot open "
-                   "shared object file"},
+        {inloader, "libapplicom.so non trovata; cercata dal caricatore dinamico nella cache di "
+                   "ldconfig e in: /opt/applicom/lib; /usr/lib (libapplicom.so: cannot open shared "
+                   "object file); installare il software di comunicazione applicom, o mettere "
+                   "libapplicom.so in una di quelle cartelle; per provare senza hardware: "
+                   "rioconsole-sim"},
         {infolders, "APPLICOM.dll non trovata; cercata nella cartella del programma, nella "
                     "cartella di sistema, nella cartella di Windows e nelle cartelle assolute di "
-                    "PATH: C:\\Società; C:\\Windows\\system32; C:\\Windows"},
+                    "PATH: C:\\Società; C:\\Windows\\system32; C:\\Windows; installare il "
+                    "software di comunicazione applicom, o mettere APPLICOM.dll accanto al "
+                    "programma, in C:\\Società"},
         {nofolders, "APPLICOM.dll non trovata; cercata nella cartella del programma, nella "
                     "cartella di sistema, nella cartella di Windows e nelle cartelle assolute di "
-                    "PATH: nessuna cartella"},
+                    "PATH: nessuna cartella; installare il software di comunicazione applicom, o "
+                    "mettere APPLICOM.dll accanto al programma"},
         {other, "C:\\Windows\\SysWOW64\\APPLICOM.dll e' costruita per x86 a 32 bit: usare "
                 "rioconsole-" +
                     std::string(RIOCONSOLE_VERSION) + "-win32"},

@@ -6,7 +6,8 @@ built for address space layout randomisation and no execution of data, and
 has the project's version and copyright in its version resource and its
 application manifest, and, where an emulator runs it, that the .exe from the
 zip says not resident alone and runs the dialogue once the simulated
-APPLICOM.dll is put beside it."""
+APPLICOM.dll is put beside it, and that LEGGIMI.txt names every result of
+check as the program gives them, --timeout and PowerShell's .\\rioconsole.exe."""
 
 import argparse
 import os
@@ -83,6 +84,31 @@ def check_runs(emulator, program, library, folder):
     return problems
 
 
+def check_guide(emulator, program, folder):
+    """LEGGIMI.txt names every result that check gives (from its summary
+    line, with the library beside the program), --timeout, and the way
+    PowerShell starts the program."""
+    with open(os.path.join(os.path.dirname(program), "LEGGIMI.txt"), encoding="ascii") as stream:
+        guide = stream.read().replace("\r\n", "\n")
+    problems = []
+    run = subprocess.run(emulator + [program, "check", "--inputs", "0", "--timeout", "1"],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         cwd=folder, env=clean_environment(), timeout=120)
+    summary = [line for line in run.stdout.decode("latin-1").splitlines()
+               if line.startswith("esiti: ")]
+    results = [re.sub(r" \d+$", "", part) for part in summary[0][len("esiti: "):].split(", ")] \
+        if summary else []
+    section = guide[guide.find("Gli esiti di check"):]
+    missing = [name for name in results if not re.search(r"^  %s  " % re.escape(name), section,
+                                                         re.M)]
+    if len(results) < 8 or missing:
+        problems.append("results %r, not in LEGGIMI.txt: %r" % (results, missing))
+    for text in ("--timeout S", ".\\rioconsole.exe", "accanto al programma"):
+        if text not in guide:
+            problems.append("LEGGIMI.txt does not say %r" % text)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cpack", required=True)
@@ -124,6 +150,8 @@ def main():
         if emulator:
             outcomes.append(("runs from the zip's folder", "; ".join(
                 check_runs(emulator, program, args.library, folder))))
+            outcomes.append(("LEGGIMI.txt: the results of check, --timeout, PowerShell",
+                             "; ".join(check_guide(emulator, program, folder))))
     return report(outcomes)
 
 
