@@ -183,6 +183,7 @@ void takekeys(CheckRun& run)
 void followcheck(CheckRun& run)
 {
     ReadLoop loop;
+    loop.equipment = run.options.equipment;
     loop.intervalms = run.options.intervalms;
     loop.report = [&run](const Reply& reply) {
         CheckRead read;
@@ -258,7 +259,7 @@ int preparecheck(const CheckOptions& options, CommandStreams& streams, CheckFile
 {
     if (!options.iolistfile.empty()) {
         std::string problem;
-        if (!readiolistfile(options.iolistfile, moduleequipment, files.list, problem)) {
+        if (!readiolistfile(options.iolistfile, options.equipment, files.list, problem)) {
             streams.err << problem << "\n";
             return exitbadrequest;
         }
@@ -300,6 +301,7 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
     // startcheck copies what it is given; cppcheck takes its result for a view of it.
     // cppcheck-suppress danglingTemporaryLifetime
     run.state.intervalms = options.intervalms;
+    run.state.equipment = options.equipment;
     run.head.computer = computername();
     run.head.version = RIOCONSOLE_VERSION;
     run.head.started = isotime(startedat);

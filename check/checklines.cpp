@@ -109,9 +109,9 @@ std::string resultline(const IoList& names, const InputResult& result)
     return line;
 }
 
-std::string recoveryline()
+std::string recoveryline(int16_t equipment)
 {
-    return "l'equipment numero " + std::to_string(moduleequipment) + " risponde di nuovo";
+    return "l'equipment numero " + std::to_string(equipment) + " risponde di nuovo";
 }
 
 std::vector<std::pair<Verdict, int32_t>> verdictcounts(const std::vector<InputResult>& results)

@@ -39,7 +39,7 @@ std::string gapline(int64_t gap);
 std::string resultline(const IoList& names, const InputResult& result);
 
 // "l'equipment numero 20 risponde di nuovo"
-std::string recoveryline();
+std::string recoveryline(int16_t equipment);
 
 // The verdict as the lines and the report name it: "ok", "nessuna risposta".
 const char* verdictname(Verdict verdict);

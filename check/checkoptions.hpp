@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "requests/module.hpp"
+
 struct CheckOptions {
+    // The equipment checked.
+    int16_t equipment = moduleequipment;
     // The inputs in the order to be checked; inputsgiven: by --inputs, which
     // an I/O list's order does not replace.
     std::vector<int8_t> inputs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};

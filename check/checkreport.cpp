@@ -67,6 +67,7 @@ RowMark markof(Verdict verdict)
 void fillcheckpage(CheckPage& page, const CheckState& state,
                    const std::vector<InputResult>& results)
 {
+    page.equipment = state.equipment;
     page.rest = state.started ? restbits(state.rest) : "-";
     page.onatrest = state.started ? onatrest(state.names, results, state.rest) : "-";
     page.rows.clear();

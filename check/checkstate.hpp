@@ -10,6 +10,7 @@
 
 #include "inputs/failurefilter.hpp"
 #include "inputs/iolist.hpp"
+#include "requests/module.hpp"
 
 // Every input at rest this long, in milliseconds, and for this many good
 // reads, ends an activation; the same makes the inputs settled.
@@ -83,6 +84,8 @@ struct Activation {
 };
 
 struct CheckState {
+    // The equipment whose inputs are checked, which the lines name.
+    int16_t equipment = moduleequipment;
     // One per input of the list, in its order.
     std::vector<InputResult> results;
     // The tags and descriptions that the lines give after each input's number.

@@ -208,7 +208,7 @@ std::string htmlescaped(const std::string& text)
 std::string checkpage(const CheckPage& page)
 {
     const std::string heading =
-        std::string(title) + ": " + module + ", equipment " + std::to_string(moduleequipment);
+        std::string(title) + ": " + module + ", equipment " + std::to_string(page.equipment);
     std::string html = "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n";
     // Nothing on the page may run or load, whatever an escaping mistake let through.
     html += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -217,8 +217,8 @@ std::string checkpage(const CheckPage& page)
     html += "<body>\n" + element("h1", htmlescaped(title)) + "\n";
     html += element("p",
                     htmlescaped("Modulo " + std::string(module) + ", indirizzo PROFIBUS " +
-                                std::to_string(moduleequipment) + " (equipment " +
-                                std::to_string(moduleequipment) + ")"),
+                                std::to_string(page.equipment) + " (equipment " +
+                                std::to_string(page.equipment) + ")"),
                     "module") +
             "\n";
     html += facts(page) + inputstable(page) + countstable(page);

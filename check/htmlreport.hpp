@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "requests/module.hpp"
+
 // How a row is marked beside its result's word: a fault also for a printer
 // without colour.
 enum class RowMark : int8_t {
@@ -34,6 +36,8 @@ struct PageCount {
 };
 
 struct CheckPage {
+    // The equipment checked: its PROFIBUS address.
+    int16_t equipment = moduleequipment;
     std::string computer;
     std::string version;
     // Local times with their offset: "2026-12-16T08:14:40+01:00".

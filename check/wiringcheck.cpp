@@ -173,7 +173,7 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 {
     state.answering = true;
     if (failureended(state.failure)) {
-        output.lines.push_back(recoveryline());
+        output.lines.push_back(recoveryline(state.equipment));
         // A failure shorter than the quiet time inside an activation is no change.
         if (state.havegood && state.now - state.lastgood > quietms) {
             resettle(state);
@@ -226,7 +226,7 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
 void failedread(CheckState& state, int16_t status, CheckOutput& output)
 {
     if (failureshown(state.failure, status)) {
-        output.lines.push_back(problemwithstatus(moduleequipment, status));
+        output.lines.push_back(problemwithstatus(state.equipment, status));
     }
     state.answering = false;
     state.stablereads = 0;

@@ -12,6 +12,7 @@
 #include "platform/exitstatus.hpp"
 #include "requests/busrequests.hpp"
 #include "requests/requesttexts.hpp"
+#include "scan/scancommand.hpp"
 #include "watch/watchcommand.hpp"
 
 namespace {
@@ -36,21 +37,80 @@ bool askshelp(const std::vector<std::string>& arguments)
     return std::any_of(arguments.begin() + 1, arguments.end(), ishelpoption);
 }
 
-// read [BYTE]
-
-Command parseread(const CommandRow& row, const std::vector<std::string>& arguments)
+// The options that every command reaching a module takes.
+template <typename Options>
+bool takeequipmentof(const OptionEntry& entry, const std::string& value, Options& options,
+                     std::string& problem)
 {
-    if (askshelp(arguments)) {
+    return takeequipment(entry, value, options.equipment, problem);
+}
+
+template <typename Options>
+bool takejsonof(const OptionEntry& /*entry*/, const std::string& /*value*/, Options& options,
+                std::string& /*problem*/)
+{
+    options.json = true;
+    return true;
+}
+
+constexpr OptionEntry equipmententry = {
+    "--equipment", "N", "l'equipment del modulo (senza: quello del menu)", 0, lastequipment, 1};
+constexpr OptionEntry jsonentry = {"--json", nullptr, "JSON Lines, un oggetto per riga", 0, 0, 1};
+
+// A command that takes values by position beside its options: the options
+// of rules, wherever they are, read into options; the rest, the command's
+// name first, in positional.
+template <typename Options, size_t count>
+bool takeoptions(const std::vector<std::string>& arguments, const char* command,
+                 const OptionRule<Options> (&rules)[count], Options& options,
+                 std::vector<std::string>& positional, std::string& problem)
+{
+    std::vector<std::string> words = {arguments[0]};
+    positional = {arguments[0]};
+    for (size_t index = 1; index < arguments.size(); ++index) {
+        const std::string& word = arguments[index];
+        // A negative number is a value, never an option.
+        if (word.compare(0, 2, "--") != 0) {
+            positional.push_back(word);
+            continue;
+        }
+        words.push_back(word);
+        const auto* rule = std::find_if(
+            std::begin(rules), std::end(rules),
+            [&word](const OptionRule<Options>& one) { return word == one.entry.name; });
+        if (rule != std::end(rules) && rule->entry.value != nullptr &&
+            index + 1 < arguments.size()) {
+            words.push_back(arguments[++index]);
+        }
+    }
+    bool helpasked = false;
+    return parseoptions(words, 1, command, rules, options, problem, helpasked);
+}
+
+// read [--equipment N] [--json] [BYTE]
+
+constexpr OptionRule<ReadOptions> readrules[] = {
+    {equipmententry, takeequipmentof<ReadOptions>},
+    {jsonentry, takejsonof<ReadOptions>},
+};
+
+Command parseread(const CommandRow& row, const std::vector<std::string>& given)
+{
+    if (askshelp(given)) {
         return HelpRequest{row.name};
     }
     ReadOptions options;
+    std::vector<std::string> arguments;
+    std::string problem;
+    if (!takeoptions(given, row.name, readrules, options, arguments, problem)) {
+        return BadCommandLine{problem};
+    }
     if (arguments.size() == 1) {
         return CommandCall{&row, options};
     }
     if (arguments.size() > 2) {
         return BadCommandLine{"argomento in piu' per read: '" + arguments[2] + "'"};
     }
-    std::string problem;
     if (!takepositional(arguments[1], "BYTE", INT32_MIN, INT32_MAX, options.address, problem)) {
         return BadCommandLine{problem};
     }
@@ -67,12 +127,22 @@ int readonbus(const ReadOptions& options, CommandStreams& streams, const Fieldbu
     return runread(options, streams);
 }
 
-// write COUNT FIRST B0 B1
+// write [--equipment N] COUNT FIRST B0 B1
 
-Command parsewrite(const CommandRow& row, const std::vector<std::string>& arguments)
+constexpr OptionRule<WriteOptions> writerules[] = {
+    {equipmententry, takeequipmentof<WriteOptions>},
+};
+
+Command parsewrite(const CommandRow& row, const std::vector<std::string>& given)
 {
-    if (askshelp(arguments)) {
+    if (askshelp(given)) {
         return HelpRequest{row.name};
+    }
+    WriteOptions options;
+    std::vector<std::string> arguments;
+    std::string problem;
+    if (!takeoptions(given, row.name, writerules, options, arguments, problem)) {
+        return BadCommandLine{problem};
     }
     if (arguments.size() < 5) {
         return BadCommandLine{"write vuole COUNT FIRST B0 B1"};
@@ -80,9 +150,7 @@ Command parsewrite(const CommandRow& row, const std::vector<std::string>& argume
     if (arguments.size() > 5) {
         return BadCommandLine{"argomento in piu' per write: '" + arguments[5] + "'"};
     }
-    WriteOptions options;
     int32_t bytes[2] = {0, 0};
-    std::string problem;
     if (!takepositional(arguments[1], "COUNT", INT32_MIN, INT32_MAX, options.bitcount, problem) ||
         !takepositional(arguments[2], "FIRST", INT32_MIN, INT32_MAX, options.firstbit, problem) ||
         !takepositional(arguments[3], "B0", -128, 255, bytes[0], problem) ||
@@ -107,7 +175,7 @@ bool writeneedsbus(const std::any& options)
 int writeonbus(const WriteOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
 {
     if (!requestfitsmodule(options.bitcount, options.firstbit)) {
-        streams.err << refusaltext(moduleequipment) << "\n";
+        streams.err << refusaltext(options.equipment) << "\n";
         return exitbadrequest;
     }
     int status = 0;
@@ -120,6 +188,7 @@ int writeonbus(const WriteOptions& options, CommandStreams& streams, const Field
 // watch
 
 constexpr OptionRule<WatchOptions> watchrules[] = {
+    {equipmententry, takeequipmentof<WatchOptions>},
     {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
      [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
         std::string& problem) { return takeinteger(entry, value, options.intervalms, problem); }},
@@ -132,6 +201,7 @@ constexpr OptionRule<WatchOptions> watchrules[] = {
          options.lines = true;
          return true;
      }},
+    {jsonentry, takejsonof<WatchOptions>},
     {{"--log", "FILE", "aggiunge ogni evento in CSV a FILE", 0, 0, 1},
      [](const OptionEntry& entry, const std::string& value, WatchOptions& options,
         std::string& problem) { return takefile(entry, value, options.logfile, problem); }},
@@ -160,6 +230,7 @@ int watchonbus(const WatchOptions& options, CommandStreams& streams, const Field
 // check
 
 constexpr OptionRule<CheckOptions> checkrules[] = {
+    {equipmententry, takeequipmentof<CheckOptions>},
     {{"--inputs", "LIST", "gli ingressi da verificare, in ordine (0-15)", 0, 0, 1}, takeinputlist},
     {{"--interval", "MS", "millisecondi tra l'inizio di due letture", 0, maxinterval, 1},
      [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
@@ -189,8 +260,10 @@ Command parsecheck(const CommandRow& row, const std::vector<std::string>& argume
 {
     Command command = parsebyrules<CheckOptions, checkrules>(row, arguments);
     const auto* options = optionsin<CheckOptions>(command);
-    if (options != nullptr && options->timeoutseconds > 0 &&
-        int64_t{options->intervalms} > int64_t{options->timeoutseconds} * 1000) {
+    if (options == nullptr || options->timeoutseconds == 0) {
+        return command;
+    }
+    if (int64_t{options->intervalms} > int64_t{options->timeoutseconds} * 1000) {
         return BadCommandLine{"--interval di " + std::to_string(options->intervalms) +
                               " millisecondi oltre --timeout di " +
                               std::to_string(options->timeoutseconds) + " secondi"};
@@ -216,28 +289,48 @@ int checkonbus(const CheckOptions& options, CommandStreams& streams, const Field
     return runcheck(options, streams, files);
 }
 
+// scan [--equipment LIST] [--json]
+
+constexpr OptionRule<ScanOptions> scanrules[] = {
+    {{"--equipment", "LIST", "gli equipment da chiedere, in ordine (0-126)", 0, 0, 1},
+     [](const OptionEntry& entry, const std::string& value, ScanOptions& options,
+        std::string& problem) {
+         return takeequipmentlist(entry, value, options.equipments, problem);
+     }},
+    {jsonentry, takejsonof<ScanOptions>},
+};
+
+int scanonbus(const ScanOptions& options, CommandStreams& streams, const FieldbusLibrary& library)
+{
+    int status = 0;
+    if (!openbusforcommand(library, streams, status)) {
+        return status;
+    }
+    return runscan(options, streams);
+}
+
 } // namespace
 
 const std::vector<CommandRow>& commandtable()
 {
     static const std::vector<CommandRow> rows = {
         {"read",
-         "[BYTE]",
-         {{"", "legge i due byte di ingresso, dal byte 0"},
-          {"BYTE", "legge un byte all'indirizzo BYTE"}},
+         "[--equipment N] [--json] [BYTE]",
+         {{"[--equipment N] [--json]", "legge i due byte di ingresso, dal byte 0"},
+          {"[--equipment N] [--json] BYTE", "legge un byte all'indirizzo BYTE"}},
          {"BYTE    l'indirizzo del byte, intero da -2147483648 a 2147483647"},
-         {},
+         entriesof(readrules),
          parseread,
          alwaysbus,
          runwith<ReadOptions, readonbus>},
         {"write",
-         "COUNT FIRST B0 B1",
-         {{"COUNT FIRST B0 B1", "scrive COUNT bit dal bit FIRST, valori B0 e B1"}},
+         "[--equipment N] COUNT FIRST B0 B1",
+         {{"[--equipment N] COUNT FIRST B0 B1", "scrive COUNT bit dal bit FIRST, valori B0 e B1"}},
          {"COUNT   quanti bit, intero da -2147483648 a 2147483647",
           "FIRST   il primo bit, intero da -2147483648 a 2147483647",
           "B0 B1   i due byte, interi da -128 a 255 (contano gli 8 bit bassi)",
           "        la scrittura deve restare nei 16 bit del modulo"},
-         {},
+         entriesof(writerules),
          parsewrite,
          writeneedsbus,
          runwith<WriteOptions, writeonbus>},
@@ -265,6 +358,18 @@ const std::vector<CommandRow>& commandtable()
          parsecheck,
          alwaysbus,
          runwith<CheckOptions, checkonbus>},
+        {"scan",
+         nullptr,
+         {{nullptr,
+           "la lista dei moduli sul bus: chiede un byte a ogni equipment di LIST (0-126), uno "
+           "alla volta; su una console una griglia degli indirizzi, altrimenti una riga per "
+           "equipment (\"20 risponde 0x5A\", \"21 status 2\"); stato 0 se almeno uno risponde, "
+           "3 se nessuno"}},
+         {},
+         entriesof(scanrules),
+         parsebyrules<ScanOptions, scanrules>,
+         alwaysbus,
+         runwith<ScanOptions, scanonbus>},
     };
     return rows;
 }

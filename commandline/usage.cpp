@@ -116,8 +116,11 @@ std::string optionhelp(const OptionEntry& entry)
     if (entry.value != nullptr) {
         head += std::string(" ") + entry.value;
     }
-    head += std::string(head.size() < optioncolumn ? optioncolumn - head.size() : 1, ' ');
-    std::string text = head + indented(entry.help, optioncolumn).substr(optioncolumn);
+    // An option too long for its column has its description on the lines below.
+    std::string text = head.size() + 2 <= optioncolumn
+                           ? head + std::string(optioncolumn - head.size(), ' ') +
+                                 indented(entry.help, optioncolumn).substr(optioncolumn)
+                           : head + "\n" + indented(entry.help, optioncolumn);
     if (!rangeof(entry).empty()) {
         text += std::string(optioncolumn, ' ') + rangeof(entry) + "\n";
     }

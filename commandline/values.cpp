@@ -5,6 +5,7 @@
 
 #include "commandline/options.hpp"
 #include "inputs/inputbits.hpp"
+#include "requests/module.hpp"
 
 namespace {
 
@@ -13,36 +14,70 @@ bool alldigits(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// One element of an input list: "12", or "0-7" from its first input to its
-// last, rising or falling.
-bool takeinputrange(const std::string& element, const std::string& list,
-                    std::vector<int8_t>& inputs, std::string& problem)
+// What a list of numbers names, in its problems.
+struct ListWords {
+    const char* option;  // "--inputs"
+    const char* items;   // "ingressi"
+    const char* item;    // "ingresso"
+    const char* example; // "0-7,12,15"
+    int64_t last;        // the largest number
+};
+
+const ListWords inputwords = {"--inputs", "ingressi", "ingresso", "0-7,12,15", inputcount - 1};
+const ListWords equipmentwords = {"--equipment", "equipment", "equipment", "3-40,126",
+                                  lastequipment};
+
+// One element of a list: "12", or "0-7" from its first number to its last,
+// rising or falling; each number at most once in the list.
+bool takerange(const std::string& element, const std::string& list, const ListWords& words,
+               std::vector<int64_t>& numbers, std::string& problem)
 {
     const size_t dash = element.find('-');
     const std::string first = element.substr(0, dash);
     const std::string last = dash == std::string::npos ? first : element.substr(dash + 1);
+    const std::string range = "0-" + std::to_string(words.last);
     if (!alldigits(first) || !alldigits(last)) {
-        problem = "lista di ingressi non valida per --inputs: '" + list +
-                  "' (numeri da 0 a 15 e intervalli, come 0-7,12,15)";
+        problem = std::string("lista di ") + words.items + " non valida per " + words.option +
+                  ": '" + list + "' (numeri da 0 a " + std::to_string(words.last) +
+                  " e intervalli, come " + words.example + ")";
         return false;
     }
     int64_t from = 0;
     int64_t to = 0;
-    if (!parseinteger(first, 0, inputcount - 1, from) ||
-        !parseinteger(last, 0, inputcount - 1, to)) {
-        problem = "ingresso fuori da 0-15 in --inputs: '" + element + "'";
+    if (!parseinteger(first, 0, words.last, from) || !parseinteger(last, 0, words.last, to)) {
+        problem = std::string(words.item) + " fuori da " + range + " in " + words.option + ": '" +
+                  element + "'";
         return false;
     }
     const int64_t step = from <= to ? 1 : -1;
-    for (int64_t input = from;; input += step) {
-        if (std::find(inputs.begin(), inputs.end(), input) != inputs.end()) {
-            problem = "ingresso ripetuto in --inputs: " + std::to_string(input);
+    for (int64_t number = from;; number += step) {
+        if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+            problem = std::string(words.item) + " ripetuto in " + words.option + ": " +
+                      std::to_string(number);
             return false;
         }
-        inputs.push_back(static_cast<int8_t>(input));
-        if (input == to) {
+        numbers.push_back(number);
+        if (number == to) {
             return true;
         }
+    }
+}
+
+// "0-7,12,15": numbers and ranges, in their order.
+bool takelist(const std::string& list, const ListWords& words, std::vector<int64_t>& numbers,
+              std::string& problem)
+{
+    numbers.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        if (!takerange(list.substr(start, comma - start), list, words, numbers, problem)) {
+            return false;
+        }
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
     }
 }
 
@@ -111,19 +146,35 @@ bool takepositional(const std::string& text, const char* name, int64_t min, int6
 bool takeinputlist(const OptionEntry& /*entry*/, const std::string& list, CheckOptions& options,
                    std::string& problem)
 {
-    options.inputs.clear();
-    options.inputsgiven = true;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = list.find(',', start);
-        if (!takeinputrange(list.substr(start, comma - start), list, options.inputs, problem)) {
-            return false;
-        }
-        if (comma == std::string::npos) {
-            return true;
-        }
-        start = comma + 1;
+    std::vector<int64_t> numbers;
+    if (!takelist(list, inputwords, numbers, problem)) {
+        return false;
     }
+    options.inputs.assign(numbers.begin(), numbers.end());
+    options.inputsgiven = true;
+    return true;
+}
+
+bool takeequipmentlist(const OptionEntry& /*entry*/, const std::string& list,
+                       std::vector<int16_t>& equipments, std::string& problem)
+{
+    std::vector<int64_t> numbers;
+    if (!takelist(list, equipmentwords, numbers, problem)) {
+        return false;
+    }
+    equipments.assign(numbers.begin(), numbers.end());
+    return true;
+}
+
+bool takeequipment(const OptionEntry& entry, const std::string& text, int16_t& target,
+                   std::string& problem)
+{
+    int32_t value = 0;
+    if (!takeinteger(entry, text, value, problem)) {
+        return false;
+    }
+    target = static_cast<int16_t>(value);
+    return true;
 }
 
 bool takereport(const OptionEntry& entry, const std::string& value, CheckOptions& options,

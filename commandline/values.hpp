@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "check/checkoptions.hpp"
 #include "commandline/optionrules.hpp"
@@ -25,6 +26,14 @@ bool takefile(const OptionEntry& entry, const std::string& text, std::string& ta
 // A value given by position, named name, within min..max.
 bool takepositional(const std::string& text, const char* name, int64_t min, int64_t max,
                     int32_t& target, std::string& problem);
+
+// An equipment number, within its entry's range.
+bool takeequipment(const OptionEntry& entry, const std::string& text, int16_t& target,
+                   std::string& problem);
+
+// "3-40,126": equipment and ranges of equipment, in their order.
+bool takeequipmentlist(const OptionEntry& entry, const std::string& list,
+                       std::vector<int16_t>& equipments, std::string& problem);
 
 // "0-7,12,15": inputs and ranges of inputs, in the order to be checked.
 bool takeinputlist(const OptionEntry& entry, const std::string& list, CheckOptions& options,

@@ -8,23 +8,35 @@ _rioconsole()
     local previous=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'read write watch check --help -h --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W 'read write watch check scan --help -h --version' -- "$current")
         return 0
     fi
 
-    local options
+    local options numbers=
     case ${COMP_WORDS[1]} in
-    read)
-        if ((COMP_CWORD == 2)); then
-            mapfile -t COMPREPLY < <(compgen -W '0 1' -- "$current")
+    read | write)
+        options='--equipment'
+        [[ ${COMP_WORDS[1]} == read ]] && options+=' --json'
+        # The byte of read, unless given; other numbers are not completed.
+        if [[ -n $current && $current != -* ]]; then
+            return 0
         fi
-        return 0
+        local index given=0
+        for ((index = 2; index < COMP_CWORD; index++)); do
+            [[ ${COMP_WORDS[index]} == -* || ${COMP_WORDS[index - 1]} == --equipment ]] || given=1
+        done
+        if [[ ${COMP_WORDS[1]} == read && $given == 0 && -z $current ]]; then
+            numbers='0 1'
+        fi
         ;;
     watch)
-        options='--interval --count --lines --log --iolist'
+        options='--equipment --interval --count --lines --json --log --iolist'
         ;;
     check)
-        options='--inputs --interval --timeout --report --iolist --force'
+        options='--equipment --inputs --interval --timeout --report --iolist --force'
+        ;;
+    scan)
+        options='--equipment --json'
         ;;
     *)
         return 0
@@ -37,13 +49,13 @@ _rioconsole()
         mapfile -t COMPREPLY < <(compgen -f -- "$current")
         return 0
         ;;
-    --interval | --count | --inputs | --timeout)
+    --interval | --count | --inputs | --timeout | --equipment)
         return 0
         ;;
     esac
 
     # Each option once.
-    local index word remaining=
+    local index word remaining=$numbers
     for word in $options; do
         for ((index = 2; index < COMP_CWORD; index++)); do
             if [[ ${COMP_WORDS[index]} == "$word" ]]; then

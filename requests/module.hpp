@@ -9,4 +9,8 @@
 
 using bus::moduleequipment;
 
+// The equipment numbers a request may name: stations 0 to 125, and 126, where
+// a new station answers before it is given its address.
+constexpr int16_t lastequipment = 126;
+
 constexpr int32_t inputcount = 16;

@@ -1,6 +1,7 @@
 #include "scan/scanlist.hpp"
 
 #include "inputs/formats.hpp"
+#include "inputs/jsonlines.hpp"
 #include "inputs/vtstyles.hpp"
 
 namespace {
@@ -73,6 +74,18 @@ std::string scanline(int16_t equipment, int16_t status, uint8_t byte)
 {
     return std::to_string(equipment) +
            (status == 0 ? " risponde " + hexbyte(byte) : " status " + std::to_string(status));
+}
+
+std::string scanjson(const std::string& time, int16_t equipment, int16_t status, uint8_t byte)
+{
+    JsonBytes read;
+    if (status == 0) {
+        read.bytes.push_back(byte);
+    }
+    return jsonline({{"ora", jsontext(time)},
+                     {"equipment", std::to_string(equipment)},
+                     {"status", std::to_string(status)},
+                     jsonbytes(read)});
 }
 
 std::string drawscan(const ScanState& state, bool redraw, bool nocolor)

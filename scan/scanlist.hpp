@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-// Stations 0 to 125, and 126, where a new station answers before it is
-// given its address.
-constexpr int16_t lastequipment = 126;
-constexpr size_t equipmentcount = 127;
+#include "requests/module.hpp"
+
+constexpr size_t equipmentcount = lastequipment + 1;
 
 // The grid's size on the screen, each row short of the last column.
 constexpr int scanrows = 16;
@@ -43,6 +42,10 @@ void countanswer(ScanState& state, int16_t status, uint8_t byte);
 
 // The line of one equipment asked: "20 risponde 0x5A", "21 status 2".
 std::string scanline(int16_t equipment, int16_t status, uint8_t byte);
+
+// The same as a line of JSON Lines, read at time (ISO 8601): its time,
+// equipment, status and the byte read (none when status is not 0).
+std::string scanjson(const std::string& time, int16_t equipment, int16_t status, uint8_t byte);
 
 // The text that draws the grid at the cursor, or over the grid drawn last
 // when redraw is true, leaving the cursor at the start of the line below.

@@ -7,6 +7,8 @@
 
 #include "inputs/csv.hpp"
 #include "inputs/formats.hpp"
+#include "inputs/inputbits.hpp"
+#include "inputs/jsonlines.hpp"
 #include "platform/wholefile.hpp"
 
 namespace {
@@ -63,6 +65,29 @@ std::string eventlogline(const std::string& time, int16_t equipment, const Watch
         }
     }
     return csvline(fields);
+}
+
+std::string eventjson(const std::string& time, int16_t equipment, const WatchEvent& event)
+{
+    JsonBytes read;
+    if (event.status == 0) {
+        read.bytes.assign(event.bytes, event.bytes + 2);
+    }
+    const InputMask went =
+        event.haveprevious && event.status == 0
+            ? static_cast<InputMask>(inputmask(event.previous) ^ inputmask(event.bytes))
+            : 0;
+    return jsonline(
+        {{eventlogcolumns[timecolumn], jsontext(time)},
+         {eventlogcolumns[equipmentcolumn], std::to_string(equipment)},
+         {eventlogcolumns[kindcolumn], jsontext(eventkindnames[static_cast<int>(event.kind)])},
+         {eventlogcolumns[statuscolumn], std::to_string(event.status)},
+         jsonbytes(read),
+         jsoninputs(read),
+         jsoninputlist(eventlogcolumns[rosecolumn],
+                       static_cast<InputMask>(went & inputmask(event.bytes))),
+         jsoninputlist(eventlogcolumns[fellcolumn],
+                       static_cast<InputMask>(went & inputmask(event.previous)))});
 }
 
 namespace {

@@ -36,6 +36,12 @@ std::string eventlogheader();
 // fell since the good read before; or, for a failed read, only its status.
 std::string eventlogline(const std::string& time, int16_t equipment, const WatchEvent& event);
 
+// The same event as a line of JSON Lines, its fields named as the log's
+// columns: ora, equipment, riga, status, then byte (the bytes read),
+// ingressi (the 16 inputs, indexed by input number), saliti and scesi (lists
+// of inputs).
+std::string eventjson(const std::string& time, int16_t equipment, const WatchEvent& event);
+
 struct EventLog {
     std::FILE* file = nullptr;
     std::string path;

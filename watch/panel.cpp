@@ -83,7 +83,7 @@ std::string countcell(int64_t count)
 
 std::string headline(const PanelState& state, bool nocolor)
 {
-    std::string line = "equipment " + std::to_string(moduleequipment) + "   lettura " +
+    std::string line = "equipment " + std::to_string(state.equipment) + "   lettura " +
                        (state.lastread.empty() ? "-" : state.lastread) + "   bus: ";
     if (state.busstatus == 0) {
         return line + (state.reads == 0 ? "-" : "risponde");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "inputs/iolist.hpp"
+#include "requests/module.hpp"
 
 // The panel's size on the screen; each row stays short of the last column,
 // where a terminal would wait to wrap. With an I/O list, a row of tags
@@ -16,6 +17,8 @@ constexpr int panelrowswithtags = 16;
 constexpr int panelcolumns = 80;
 
 struct PanelState {
+    // The equipment read, which the head line names.
+    int16_t equipment = moduleequipment;
     int64_t reads = 0;
     int64_t failedreads = 0;
     // 0 while the bus answers; otherwise the status of the last read.

@@ -30,7 +30,7 @@ int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& l
 {
     if (!options.iolistfile.empty()) {
         std::string problem;
-        if (!readiolistfile(options.iolistfile, moduleequipment, list, problem)) {
+        if (!readiolistfile(options.iolistfile, options.equipment, list, problem)) {
             streams.err << problem << "\n";
             return exitbadrequest;
         }
@@ -45,13 +45,15 @@ int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& l
 int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList& list,
              EventLog& log)
 {
-    WatchSink sink = startwatch(streams.out, log, options.lines, list, moduleequipment);
+    WatchSink sink =
+        startwatch(streams.out, log, {options.lines, options.json, options.equipment}, list);
     bool lastgood = false;
     // Ended by its count or an interruption, not by a failed output or log.
     bool orderly = true;
     clock::time_point lastlook = clock::now();
     int64_t reads = 0;
     ReadLoop loop;
+    loop.equipment = options.equipment;
     loop.intervalms = options.intervalms;
     loop.report = [&](const Reply& reply) {
         const bool reported = reportread(sink, reply);

@@ -38,15 +38,15 @@ bool endevent(const WatchState& state, WatchEvent& event)
     return state.started;
 }
 
-std::string watchline(const WatchEvent& event)
+std::string watchline(const WatchEvent& event, int16_t equipment)
 {
-    return watchline(event, IoList{});
+    return watchline(event, equipment, IoList{});
 }
 
-std::string watchline(const WatchEvent& event, const IoList& list)
+std::string watchline(const WatchEvent& event, int16_t equipment, const IoList& list)
 {
     if (event.status != 0) {
-        return problemwithstatus(moduleequipment, event.status);
+        return problemwithstatus(equipment, event.status);
     }
     return inputdigits(event.bytes) +
            (event.haveprevious ? inputchanges(event.previous, event.bytes, list) : "");

@@ -43,9 +43,9 @@ bool endevent(const WatchState& state, WatchEvent& event);
 
 // A line of watch after its time stamp: "01011010 11000011 +0 -6", or the
 // problem line of a failed read.
-std::string watchline(const WatchEvent& event);
+std::string watchline(const WatchEvent& event, int16_t equipment);
 
 // The same with the tags of the I/O list after the inputs that changed:
 // "01011011 11000011 +0 FC101".
 struct IoList;
-std::string watchline(const WatchEvent& event, const IoList& list);
+std::string watchline(const WatchEvent& event, int16_t equipment, const IoList& list);

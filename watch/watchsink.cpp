@@ -45,7 +45,7 @@ void followresize(WatchSink& sink, std::chrono::system_clock::time_point moment)
         WatchEvent event;
         event.bytes[0] = sink.state.last[0];
         event.bytes[1] = sink.state.last[1];
-        *sink.out << timeofday(moment) << " " << watchline(event) << "\n";
+        *sink.out << timeofday(moment) << " " << watchline(event, sink.equipment) << "\n";
         sink.out->flush();
     }
 }
@@ -62,11 +62,13 @@ void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::ti
 
 } // namespace
 
-WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list,
-                     int16_t equipment)
+WatchSink startwatch(std::ostream& out, EventLog& log, const WatchForm& form, const IoList& list)
 {
     WatchSink sink;
-    sink.equipment = equipment;
+    sink.equipment = form.equipment;
+    sink.board.equipment = form.equipment;
+    sink.json = form.json;
+    const bool lines = form.lines || form.json;
     sink.out = &out;
     sink.log = &log;
     sink.list = list;
@@ -87,8 +89,12 @@ bool reportread(WatchSink& sink, const Reply& reply)
     const bool shown = nextevent(sink.state, reply.status, reply.bytes, event);
     if (sink.panel) {
         drawread(sink, reply, moment);
+    } else if (shown && sink.json) {
+        *sink.out << eventjson(isotime(moment), sink.equipment, event);
+        sink.out->flush();
     } else if (shown) {
-        *sink.out << timeofday(moment) << " " << watchline(event, sink.list) << "\n";
+        *sink.out << timeofday(moment) << " " << watchline(event, sink.equipment, sink.list)
+                  << "\n";
         sink.out->flush();
     }
     if (shown && sink.log->file != nullptr &&
@@ -102,10 +108,16 @@ bool reportread(WatchSink& sink, const Reply& reply)
 bool endwatch(WatchSink& sink, bool orderly)
 {
     WatchEvent last;
-    if (orderly && !sink.logfailed && sink.log->file != nullptr && endevent(sink.state, last) &&
-        !appendevent(*sink.log, eventlogline(isotime(std::chrono::system_clock::now()),
-                                             sink.equipment, last))) {
-        sink.logfailed = true;
+    const std::string time = isotime(std::chrono::system_clock::now());
+    if (orderly && endevent(sink.state, last)) {
+        if (sink.json) {
+            *sink.out << eventjson(time, sink.equipment, last);
+            sink.out->flush();
+        }
+        if (!sink.logfailed && sink.log->file != nullptr &&
+            !appendevent(*sink.log, eventlogline(time, sink.equipment, last))) {
+            sink.logfailed = true;
+        }
     }
     if (sink.panel) {
         if (sink.pending) {

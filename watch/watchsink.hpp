@@ -15,6 +15,8 @@ struct WatchSink {
     std::ostream* out = nullptr;
     EventLog* log = nullptr;
     bool panel = false;
+    // JSON Lines in place of the lines.
+    bool json = false;
     bool nocolor = false;
     bool logfailed = false;
     // The equipment read, which the log names.
@@ -29,11 +31,18 @@ struct WatchSink {
     std::chrono::steady_clock::time_point lastdraw;
 };
 
-// Reports the reads of equipment on out, the panel when out is a console
-// and lines is false, the lines otherwise, with the tags of list; and on
-// log when it is open.
-WatchSink startwatch(std::ostream& out, EventLog& log, bool lines, const IoList& list,
-                     int16_t equipment);
+// How watch reports: lines even on a console, or JSON Lines; the equipment
+// read.
+struct WatchForm {
+    bool lines = false;
+    bool json = false;
+    int16_t equipment = moduleequipment;
+};
+
+// Reports the reads of the equipment on out: JSON Lines with json, else the
+// panel when out is a console and lines is false, the lines otherwise, with
+// the tags of list; and on log when it is open.
+WatchSink startwatch(std::ostream& out, EventLog& log, const WatchForm& form, const IoList& list);
 
 // Reports a read; false when the log could not be written.
 bool reportread(WatchSink& sink, const Reply& reply);

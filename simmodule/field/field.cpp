@@ -1,6 +1,9 @@
 #include "simmodule/field/field.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 
 namespace field {
 
@@ -112,13 +115,11 @@ void advance(Field& field, int64_t now)
 
 int64_t nextchange(const Field& field)
 {
-    int64_t next = field.lost ? field.lostuntil : never;
-    for (const int64_t until : field.until) {
-        if (until != 0 && until < next) {
-            next = until;
-        }
-    }
-    return next;
+    const int64_t first = field.lost ? field.lostuntil : never;
+    // 0: the input is not being pressed.
+    return std::accumulate(
+        std::begin(field.until), std::end(field.until), first,
+        [](int64_t next, int64_t until) { return until != 0 ? std::min(next, until) : next; });
 }
 
 uint16_t inputs(const Field& field)

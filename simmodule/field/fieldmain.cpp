@@ -210,8 +210,8 @@ int main(int argc, char** argv)
     const int lock = field::lockinputs(options.path, busy, problem);
     if (options.rest) {
         // A running press program keeps what it presses.
-        if (!busy && (lock < 0 || !field::writeatomic(options.path,
-                                                      field::filetext(field::Field{}), problem))) {
+        if (!busy && (lock < 0 || !field::writeatomic(options.path, field::filetext(field::Field{}),
+                                                      problem))) {
             (void)std::fprintf(stderr, "rioconsole-field: %s\n", problem.c_str());
             return 1;
         }

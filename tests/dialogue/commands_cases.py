@@ -26,8 +26,8 @@ NOT_RESIDENT = " non-resident applicom\xae communication software \n"
 USAGE = r"rioconsole: [^\n]+\nuso: rioconsole \[read [^\n]+\n"
 
 
-def problem(status):
-    return re.escape("problemi relativi all'equipment numero 20 (status %d)" % status)
+def problem(status, equipment=20):
+    return re.escape("problemi relativi all'equipment numero %d (status %d)" % (equipment, status))
 
 
 def lines(*texts):
@@ -91,6 +91,31 @@ COMMANDS = [
     Command("no write where there is no module", ["write", "1", "0", "1", "0"], "",
             lines(problem(2)), [INIT, write_call(1, 0, (0x01, 0x00), None, 2), EXIT], 3,
             {"RIOSIM_EQUIPMENT": "126"}),
+
+    # --equipment: each request at the equipment asked, which every line names
+    Command("read --equipment", ["read", "--equipment", "21"],
+            lines("byte 0 = 1 0x01 00000001", "byte 1 = 2 0x02 00000010"), "",
+            [INIT, read_call(2, 0, (0x01, 0x02), equipment=21), EXIT], 0,
+            {"RIOSIM_EQUIPMENT": "20,21", "RIOSIM_INPUTS_21": "0x01,0x02"}),
+    Command("read BYTE --equipment where there is none", ["read", "1", "--equipment", "126"], "",
+            lines(problem(2, 126)), [INIT, read_call(1, 1, (0, 0), 2, equipment=126), EXIT], 3),
+    Command("write --equipment", ["write", "--equipment", "0", "3", "2", "5", "-1"], "", "",
+            [INIT, write_call(3, 2, (0x05, 0xFF), 0x0014, equipment=0), EXIT], 0,
+            {"RIOSIM_EQUIPMENT": "0"}),
+    Command("write --equipment refused: the equipment asked is named", ["write", "--equipment",
+                                                                          "7", "8", "10", "1", "2"],
+            "", lines(re.escape("richiesta oltre i 16 bit del modulo dell'equipment numero 7: "
+                                "nessun bit scritto")), [], 2),
+    Command("watch --equipment: the lines and the log name it",
+            ["watch", "--equipment", "21", "--interval", "0", "--count", "3"] + LOG,
+            T + "00000001 00000000\n" + T + problem(9, 21) + "\n", "",
+            [INIT, read_call(2, 0, (0x01, 0), equipment=21), read_call(2, 0, (0x01, 0), 9, 21),
+             read_call(2, 0, (0x01, 0), 9, 21), EXIT], 3,
+            {"RIOSIM_EQUIPMENT": "21", "RIOSIM_INPUTS": "0x01,0", "RIOSIM_READ_STATUS_21": "0,9"},
+            events=HEADER + events("21;inizio;0x01;0x00;00000001 00000000;;;0", "21;errore;;;;;;9",
+                                   "21;fine;;;;;;9")),
+    bad("read --equipment beyond 126", "read", "--equipment", "127"),
+    bad("scan with an equipment twice", "scan", "--equipment", "3-5,4"),
 
     # write
     Command("write 3 bits from bit 2", ["write", "3", "2", "5", "-1"], "", "",

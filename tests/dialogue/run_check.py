@@ -310,6 +310,22 @@ def bus_never_answers(program):
     return ""
 
 
+def at_another_equipment(program):
+    """--equipment N: every read at N, the lines name N (an equipment where
+    there is none answers 2), the check ends as without a bus."""
+    with tempfile.TemporaryDirectory() as folder:
+        log_path = os.path.join(folder, "calls.log")
+        process = start(program, folder, ["--equipment", "21", "--inputs", "0", "--timeout", "1"],
+                        dict(RIOSIM_LOG=program.host_path(log_path)), keys=False)
+        status, out, err = finish(process, LIMIT)
+        calls, _ = read_call_log(log_path)
+    reads = [call for call in calls if call.startswith("readpackibyte")]
+    if status != 3 or not out.startswith(b"problemi relativi all'equipment numero 21 (status 2)\n") \
+            or not reads or any(" equipment=21 " not in call for call in reads):
+        return "status %r, standard output %r, reads %r" % (status, out[:200], reads[:2])
+    return ""
+
+
 def bus_gone_after_a_verdict(program):
     """A bus that answers for input 0's verdict, then never again: the check
     ends 10 s after the last good read, the verdict kept, status 3."""
@@ -522,6 +538,7 @@ def main():
                      refused_reports(program)))
     outcomes.append(("keys without their line end", keys_without_their_line_end(program)))
     outcomes.append(("a bus that never answers", bus_never_answers(program)))
+    outcomes.append(("at another equipment", at_another_equipment(program)))
     outcomes.append(("a bus gone after the first verdict", bus_gone_after_a_verdict(program)))
     outcomes.append(("--interval beyond --timeout", interval_beyond_timeout(program)))
     outcomes.append(("an interruption in the middle of a check", interrupted(program)))

@@ -15,9 +15,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from helptext import help_text, named  # noqa: E402
 from program import report  # noqa: E402
 
-COMMANDS = ["read", "write", "watch", "check", "--help", "-h", "--version"]
-WATCH = ["--interval", "--count", "--lines", "--log", "--iolist"]
-CHECK = ["--inputs", "--interval", "--timeout", "--report", "--iolist", "--force"]
+COMMANDS = ["read", "write", "watch", "check", "scan", "--help", "-h", "--version"]
+WATCH = ["--equipment", "--interval", "--count", "--lines", "--json", "--log", "--iolist"]
+CHECK = ["--equipment", "--inputs", "--interval", "--timeout", "--report", "--iolist", "--force"]
 
 # (the words typed, the last one being completed; what is offered)
 CASES = [
@@ -25,23 +25,35 @@ CASES = [
     ("rioconsole w", ["write", "watch"]),
     ("rioconsole --", ["--help", "--version"]),
     ("rioconsole-sim re", ["read"]),
-    ("rioconsole read ", ["0", "1"]),
-    ("rioconsole read 1 ", []),
-    ("rioconsole write ", []),
+    ("rioconsole read ", ["0", "1", "--equipment", "--json"]),
+    ("rioconsole read 1 ", ["--equipment", "--json"]),
+    ("rioconsole read 0", []),
+    ("rioconsole write ", ["--equipment"]),
+    ("rioconsole write 3 2", []),
+    ("rioconsole read --equipment ", []),
+    ("rioconsole read --equipment 21 ", ["0", "1", "--json"]),
+    ("rioconsole read 1 --", ["--equipment", "--json"]),
+    ("rioconsole write 3 2 5 -1 --", ["--equipment"]),
+    ("rioconsole scan ", ["--equipment", "--json"]),
+    ("rioconsole scan --json --", ["--equipment"]),
+    ("rioconsole scan --equipment ", []),
     ("rioconsole watch ", WATCH),
     ("rioconsole watch --", WATCH),
     ("rioconsole watch --l", ["--lines", "--log"]),
     ("rioconsole watch --interval ", []),
     ("rioconsole watch --count ", []),
-    ("rioconsole watch --interval 100 --", ["--count", "--lines", "--log", "--iolist"]),
-    ("rioconsole watch --lines --log wiring.csv --count 5 ", ["--interval", "--iolist"]),
+    ("rioconsole watch --interval 100 --", ["--equipment", "--count", "--lines", "--json", "--log",
+                                            "--iolist"]),
+    ("rioconsole watch --lines --log wiring.csv --count 5 ", ["--equipment", "--interval", "--json",
+                                                             "--iolist"]),
     ("rioconsole watch --iolist ", ["loopcheck.csv", "reports", "wiring.csv"]),
     ("rioconsole watch --log ", ["loopcheck.csv", "reports", "wiring.csv"]),
     ("rioconsole watch --log w", ["wiring.csv"]),
     ("rioconsole check ", CHECK),
     ("rioconsole check --inputs ", []),
     ("rioconsole check --timeout ", []),
-    ("rioconsole check --inputs 0-7 --", ["--interval", "--timeout", "--report", "--iolist", "--force"]),
+    ("rioconsole check --inputs 0-7 --", ["--equipment", "--interval", "--timeout", "--report",
+                                          "--iolist", "--force"]),
     ("rioconsole check --report l", ["loopcheck.csv"]),
     ("rioconsole check --report reports/", ["reports/march.csv"]),
     ("rioconsole-sim watch --c", ["--count"]),

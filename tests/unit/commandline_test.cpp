@@ -8,17 +8,24 @@
 #include "commandline/dispatch.hpp"
 #include "commandline/usage.hpp"
 #include "commands/readwriteoptions.hpp"
+#include "scan/scanoptions.hpp"
 #include "watch/watchoptions.hpp"
 
 namespace {
 
-std::string joined(const std::vector<int8_t>& inputs)
+template <typename Number> std::string joined(const std::vector<Number>& numbers)
 {
     std::string text;
-    for (const int8_t input : inputs) {
-        text += (text.empty() ? "" : ",") + std::to_string(input);
+    for (const Number number : numbers) {
+        text += (text.empty() ? "" : ",") + std::to_string(number);
     }
     return text;
+}
+
+// The equipment when it is not the menu's, and --json.
+template <typename Options> std::string reached(const Options& options)
+{
+    return options.equipment == 20 ? "" : " at " + std::to_string(options.equipment);
 }
 
 // A command as one line of text, so that a table row can say all it holds.
@@ -34,22 +41,31 @@ std::string described(const Command& command)
         return "version";
     }
     if (const auto* read = optionsin<ReadOptions>(command)) {
-        return read->onebyte ? "read " + std::to_string(read->address) : "read both";
+        return (read->onebyte ? "read " + std::to_string(read->address) : "read both") +
+               reached(*read) + (read->json ? " json" : "");
     }
     if (const auto* write = optionsin<WriteOptions>(command)) {
         return "write " + std::to_string(write->bitcount) + " " + std::to_string(write->firstbit) +
-               " " + std::to_string(write->bytes[0]) + " " + std::to_string(write->bytes[1]);
+               " " + std::to_string(write->bytes[0]) + " " + std::to_string(write->bytes[1]) +
+               reached(*write);
     }
     if (const auto* watch = optionsin<WatchOptions>(command)) {
         return "watch interval " + std::to_string(watch->intervalms) + " reads " +
                std::to_string(watch->reads) + (watch->lines ? " lines" : "") + " log '" +
                watch->logfile + "'" +
-               (watch->iolistfile.empty() ? "" : " iolist '" + watch->iolistfile + "'");
+               (watch->iolistfile.empty() ? "" : " iolist '" + watch->iolistfile + "'") +
+               reached(*watch) + (watch->json ? " json" : "");
+    }
+    if (const auto* scan = optionsin<ScanOptions>(command)) {
+        return "scan " +
+               (scan->equipments == ScanOptions::everyequipment() ? std::string("0-126")
+                                                                  : joined(scan->equipments)) +
+               (scan->json ? " json" : "");
     }
     const auto& check = *optionsin<CheckOptions>(command);
     return "check inputs " + joined(check.inputs) + " interval " +
            std::to_string(check.intervalms) + " timeout " + std::to_string(check.timeoutseconds) +
-           " report '" + check.reportpath + "'";
+           " report '" + check.reportpath + "'" + reached(check);
 }
 
 struct GoodLine {
@@ -97,6 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "check inputs 9 interval 3600000 timeout 0 report ''"},
         GoodLine{{"--help"}, "help "}, GoodLine{{"-h"}, "help "},
         GoodLine{{"--version"}, "version"},
+        // --equipment and --json after the command, among its values.
+        GoodLine{{"read", "--equipment", "21", "1"}, "read 1 at 21"},
+        GoodLine{{"read", "-1", "--json", "--equipment", "0"}, "read -1 at 0 json"},
+        GoodLine{{"read", "--json"}, "read both json"},
+        GoodLine{{"write", "3", "--equipment", "126", "2", "5", "-1"}, "write 3 2 5 -1 at 126"},
+        GoodLine{{"watch", "--equipment", "3", "--json"},
+                 "watch interval 100 reads 0 log '' at 3 json"},
+        GoodLine{{"check", "--equipment", "125"},
+                 "check inputs 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15 interval 10 timeout 0 report "
+                 "'' at 125"},
+        GoodLine{{"scan"}, "scan 0-126"},
+        GoodLine{{"scan", "--json", "--equipment", "21,126,3-5,2"}, "scan 21,126,3,4,5,2 json"},
+        GoodLine{{"scan", "--equipment", "5-3"}, "scan 5,4,3"},
         // Each command's own help, wherever it is asked for among its options.
         GoodLine{{"read", "--help"}, "help read"}, GoodLine{{"write", "-h"}, "help write"},
         GoodLine{{"write", "1", "--help"}, "help write"}, GoodLine{{"watch", "-h"}, "help watch"},
@@ -158,6 +187,24 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"check", "--inputs", "0x1"},
         std::vector<std::string>{"check", "--inputs", "a"},
         std::vector<std::string>{"check", "--inputs", "16"},
+        std::vector<std::string>{"read", "--equipment", "127"},
+        std::vector<std::string>{"read", "--equipment", "-1"},
+        std::vector<std::string>{"read", "1", "--equipment"},
+        std::vector<std::string>{"read", "--equipment", "3", "--equipment", "4"},
+        std::vector<std::string>{"read", "--json", "--json"},
+        std::vector<std::string>{"read", "--lines"},
+        std::vector<std::string>{"write", "--equipment", "x", "3", "2", "5", "-1"},
+        std::vector<std::string>{"write", "--json", "3", "2", "5", "-1"},
+        std::vector<std::string>{"watch", "--equipment", "0-3"},
+        std::vector<std::string>{"check", "--equipment", "200"},
+        std::vector<std::string>{"scan", "5"}, std::vector<std::string>{"scan", "--equipment"},
+        std::vector<std::string>{"scan", "--equipment", ""},
+        std::vector<std::string>{"scan", "--equipment", "3,3"},
+        std::vector<std::string>{"scan", "--equipment", "1-5,3"},
+        std::vector<std::string>{"scan", "--equipment", "127"},
+        std::vector<std::string>{"scan", "--equipment", "0-127"},
+        std::vector<std::string>{"scan", "--equipment", "-1"},
+        std::vector<std::string>{"scan", "--json", "--json"},
         std::vector<std::string>{"check", "--inputs", "0-16"},
         std::vector<std::string>{"check", "--inputs", "16-15"},
         std::vector<std::string>{"check", "--inputs", "99999999999999999999"},
@@ -205,17 +252,22 @@ TEST(CommandLine, ARefusedWriteOpensNoBus)
 // takes: every option of a command's help is taken, and no other.
 TEST(CommandLine, EachHelpNamesTheOptionsTaken)
 {
-    EXPECT_EQ(usageline(),
-              "uso: rioconsole [read [BYTE] | write COUNT FIRST B0 B1 | watch [--interval MS] "
-              "[--count N] [--lines] [--log FILE] [--iolist FILE] | check [--inputs LIST] "
-              "[--interval MS] [--timeout S] [--report FILE] [--iolist FILE] [--force] | --help | "
-              "--version]\n");
+    EXPECT_EQ(
+        usageline(),
+        "uso: rioconsole [read [--equipment N] [--json] [BYTE] | write [--equipment N] COUNT "
+        "FIRST B0 B1 | watch [--equipment N] [--interval MS] [--count N] [--lines] [--json] "
+        "[--log FILE] [--iolist FILE] | check [--equipment N] [--inputs LIST] [--interval MS] "
+        "[--timeout S] [--report FILE] [--iolist FILE] [--force] | scan [--equipment LIST] "
+        "[--json] | --help | --version]\n");
     EXPECT_NE(commandhelp("check").find("  --timeout S     secondi di attesa per ogni ingresso "
                                         "(senza: fino a Invio)\n                  intero da 1 a "
                                         "86400\n"),
               std::string::npos)
         << commandhelp("check");
-    EXPECT_EQ(commandhelp("read").rfind("uso: rioconsole read\nuso: rioconsole read BYTE\n", 0), 0U)
+    EXPECT_EQ(commandhelp("read").rfind("uso: rioconsole read [--equipment N] [--json]\nuso: "
+                                        "rioconsole read [--equipment N] [--json] BYTE\n",
+                                        0),
+              0U)
         << commandhelp("read");
     EXPECT_EQ(commandhelp("reed"), "");
 }

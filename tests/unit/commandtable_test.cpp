@@ -73,7 +73,9 @@ TEST_P(TableRow, ListsEachOptionInItsHelpAndUsage)
 {
     const std::string help = commandhelp(row().name);
     for (const OptionEntry& entry : row().options) {
-        EXPECT_NE(help.find("\n  " + optioncall(entry) + " "), std::string::npos)
+        // Its description beside it, or on the lines below when it is too long.
+        EXPECT_TRUE(help.find("\n  " + optioncall(entry) + " ") != std::string::npos ||
+                    help.find("\n  " + optioncall(entry) + "\n") != std::string::npos)
             << row().name << " " << entry.name;
         EXPECT_NE(usageline().find("[" + optioncall(entry) + "]"), std::string::npos)
             << row().name << " " << entry.name;
@@ -125,7 +127,7 @@ TEST(CommandTable, HoldsEveryCommandOnce)
         names.emplace_back(row.name);
         EXPECT_EQ(commandrow(row.name), &row);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"read", "write", "watch", "check"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"read", "write", "watch", "check", "scan"}));
     EXPECT_EQ(commandrow("reed"), nullptr);
 }
 
@@ -142,7 +144,8 @@ TEST(CommandTable, ACommandsHelpWrapsAtItsOwnWidth)
                                         "la pagina da\n                  stampare, altrimenti il "
                                         "CSV\n"),
               std::string::npos);
-    EXPECT_NE(helptext().find("  rioconsole check [--inputs LIST]"), std::string::npos);
+    EXPECT_NE(helptext().find("  rioconsole check [--equipment N] [--inputs LIST]"),
+              std::string::npos);
     EXPECT_NE(helptext().find("\n                                     verifica del cablaggio: gli "
                               "ingressi di\n                                     LIST (0-15),"),
               std::string::npos)

@@ -85,6 +85,22 @@ TEST(EventLog, HeaderNamesTheFields)
     EXPECT_EQ(line.substr(0, 6), "t;126;");
 }
 
+// The same events as JSON Lines, fields named as the log's columns.
+TEST(EventLog, EventsAsJsonLines)
+{
+    const std::string time = "2026-03-09T07:05:03.042+01:00";
+    EXPECT_EQ(
+        eventjson(time, 21, kind(changed(0x5A, 0x43, 0x1B, 0xC3), EventKind::change)),
+        "{\"ora\":\"" + time +
+            "\",\"equipment\":21,\"riga\":\"cambio\",\"status\":0,\"byte\":[27,195],"
+            "\"ingressi\":[1,1,0,1,1,0,0,0,1,1,0,0,0,0,1,1],\"saliti\":[0,15],\"scesi\":[6]}\n");
+    EXPECT_EQ(eventjson(time, 20, kind(failed(9), EventKind::failure)),
+              "{\"ora\":\"" + time +
+                  "\",\"equipment\":20,\"riga\":\"errore\",\"status\":9,\"byte\":[],"
+                  "\"ingressi\":[null,null,null,null,null,null,null,null,null,null,null,null,null,"
+                  "null,null,null],\"saliti\":[],\"scesi\":[]}\n");
+}
+
 // Each read of a run, and the kind of row it gives when it gives one.
 TEST(EventLog, RowsSayWhereRunsBeginAndEnd)
 {

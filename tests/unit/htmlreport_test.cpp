@@ -150,4 +150,15 @@ TEST(HtmlReport, HeadWithoutListOrFailures)
     EXPECT_NE(checkpage(page).find("<td>1 lettura fallita (status 2)</td>"), std::string::npos);
 }
 
+// The page names the equipment checked, as its PROFIBUS address too.
+TEST(HtmlReport, NamesTheEquipmentChecked)
+{
+    CheckPage page = samplepage();
+    page.equipment = 21;
+    const std::string html = checkpage(page);
+    EXPECT_NE(html.find("SAIA RIO 16I DP, equipment 21</title>"), std::string::npos) << html;
+    EXPECT_NE(html.find("indirizzo PROFIBUS 21 (equipment 21)"), std::string::npos);
+    EXPECT_EQ(html.find("equipment 20"), std::string::npos);
+}
+
 } // namespace

@@ -35,6 +35,11 @@ TEST(ScanLines, SayWhatEachEquipmentAnswered)
     EXPECT_EQ(scanline(0, 0, 0x00), "0 risponde 0x00");
     EXPECT_EQ(scanline(21, 2, 0x5A), "21 status 2");
     EXPECT_EQ(scanline(126, -32768, 0), "126 status -32768");
+    const std::string time = "2026-03-09T10:15:02.118+01:00";
+    EXPECT_EQ(scanjson(time, 20, 0, 0x5A),
+              "{\"ora\":\"" + time + "\",\"equipment\":20,\"status\":0,\"byte\":[90]}\n");
+    EXPECT_EQ(scanjson(time, 21, 2, 0x5A),
+              "{\"ora\":\"" + time + "\",\"equipment\":21,\"status\":2,\"byte\":[]}\n");
 }
 
 // A list in its own order: the grid puts each at its address, as it goes.
