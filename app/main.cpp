@@ -10,7 +10,9 @@
 #include "platform/arguments.hpp"
 #include "platform/binding.hpp"
 #include "platform/interruption.hpp"
+#include "platform/operatorkeys.hpp"
 #include "platform/textoutput.hpp"
+#include "requests/unansweredcall.hpp"
 #include "session/ending.hpp"
 #include "session/standardoutput.hpp"
 
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
 {
     // First of all: from here on a write into a closed pipe fails instead of
     // ending the program, and a signal ends the session in order.
-    watchforinterruption();
+    watchforinterruption(unansweredcallhooks());
     const std::vector<std::string> arguments = programarguments(argc, argv);
     Command command;
     if (!arguments.empty()) {

@@ -4,15 +4,18 @@
 #include <chrono>
 #include <string>
 
+#include "check/checklines.hpp"
 #include "check/checkreport.hpp"
+#include "check/checksheets.hpp"
 #include "check/htmlreport.hpp"
 #include "check/reportwriter.hpp"
 #include "check/wiringcheck.hpp"
+#include "inputs/inputbits.hpp"
 #include "inputs/readloop.hpp"
 #include "inputs/times.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/host.hpp"
-#include "platform/interruption.hpp"
+#include "platform/operatorkeys.hpp"
 #include "requests/busrequests.hpp"
 #include "session/ending.hpp"
 
@@ -20,12 +23,10 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-const char reportlead[] = "rioconsole: impossibile scrivere il rapporto ";
-const char existslead[] = "rioconsole: il rapporto ";
-const char existstail[] = " esiste gia': --force per sostituirlo";
-const char iolisttail[] = " e' l'elenco I/O letto: un altro nome per il rapporto";
 const char writtenlead[] = "rapporto scritto: ";
 const char stalelead[] = "rapporto NON aggiornato: ";
+const char sitelead[] = "impianto: ";
+const char retestlead[] = "riverifica del rapporto ";
 const char pausednote[] = "rioconsole: la fine dell'input non termina la verifica: q per terminare";
 const char untimednote[] = "rioconsole: input terminato e nessun --timeout: un ingresso che non "
                            "risponde tiene la verifica fino a Ctrl-C";
@@ -49,9 +50,11 @@ struct CheckRun {
     std::string keys;
     // False once the operator's input has ended for good.
     bool keysopen = true;
+    const CheckFiles& files;
     ReportFile csv;
     ReportFile page;
-    // Writes both on a thread of its own: the reads never wait for a disk.
+    ReportFile workbook;
+    // Writes them on a thread of its own: the reads never wait for a disk.
     ReportWriterHandle writer;
     // The head of the page to print, and the failed reads it counts.
     CheckPage head;
@@ -73,14 +76,10 @@ clock::time_point timeof(const CheckRun& run, int64_t moment)
     return run.started + std::chrono::milliseconds(moment - run.startedms);
 }
 
-std::string reportreason(const std::string& path, const std::string& reason)
-{
-    return reportlead + path + (reason.empty() ? "" : ": " + reason);
-}
-
 ReportFile& reportat(CheckRun& run, size_t index)
 {
-    return index == 0 ? run.csv : run.page;
+    ReportFile* const reports[] = {&run.csv, &run.page, &run.workbook};
+    return *reports[index];
 }
 
 // What came of the writes that ended. A write that fails has a line on
@@ -91,7 +90,7 @@ void takewrites(CheckRun& run)
     for (const ReportOutcome& outcome : takeoutcomes(*run.writer)) {
         ReportFile& report = reportat(run, outcome.index);
         if (!outcome.written && report.written) {
-            run.streams.err << reportreason(report.path, outcome.reason) << "\n";
+            run.streams.err << reportproblem(report.path, outcome.reason) << "\n";
         }
         report.written = outcome.written;
         report.reason = outcome.reason;
@@ -106,21 +105,38 @@ void writereportfile(CheckRun& run, size_t index, std::string contents)
     }
 }
 
-// The reports as they stand: the inputs not judged yet are non provato.
+// The rows of the reports as they stand: the inputs not judged yet are non
+// provato; on a re-test, among the previous report's rows.
+std::vector<ReportRow> currentrows(const CheckRun& run)
+{
+    const std::vector<ReportRow> rows = reportrows(run.state.results, run.state.names);
+    return run.files.retest ? retestrows(run.files.previous.rows, rows) : rows;
+}
+
+// The names of the rows of the reports: a re-test's previous report gives
+// those of its inputs, and an I/O list those of all.
+IoList reportnames(const CheckRun& run)
+{
+    if (!run.files.retest || run.files.havelist) {
+        return run.state.names;
+    }
+    return run.files.previous.names;
+}
+
 void writereport(CheckRun& run)
 {
-    std::vector<InputResult> results = run.state.results;
-    for (InputResult& result : results) {
-        if (result.verdict == Verdict::pending) {
-            result = InputResult{result.input, Verdict::nonprovato, "", 0, false, 0, 0};
-        }
+    const std::vector<ReportRow> rows = currentrows(run);
+    writereportfile(run, 0, checkreport(rows, run.files.retest));
+    if (run.page.path.empty() && run.workbook.path.empty()) {
+        return;
     }
-    writereportfile(run, 0, checkreport(results, reporttimes(results), run.state.names));
-    if (!run.page.path.empty()) {
-        run.head.ended = isotime(std::chrono::system_clock::now());
-        fillcheckpage(run.head, run.state, results);
-        writereportfile(run, 1, checkpage(run.head));
-    }
+    run.head.ended = localmoment(std::chrono::system_clock::now());
+    run.head.rest = run.state.started ? restbits(run.state.rest) : "-";
+    run.head.onatrest =
+        run.state.started ? onatrest(run.state.names, run.state.results, run.state.rest) : "-";
+    fillcheckpage(run.head, rows, reportnames(run));
+    writereportfile(run, 1, checkpage(run.head));
+    writereportfile(run, 2, checkworkbook(run.head, rows));
 }
 
 // Counts a failed read for the page: how many, and each status once.
@@ -208,76 +224,19 @@ void followcheck(CheckRun& run)
     runreadloop(loop);
 }
 
-// Readies one report's file; false, with a line on standard error, when it
-// cannot be written there or names a file that is not to be replaced: one
-// that is there, without --force; the I/O list, ever.
-bool preparereport(const std::string& path, const CheckOptions& options, CommandStreams& streams,
-                   WholeFile& file)
+// The lines before the check's own: the site, and what a re-test checks again.
+void openinglines(const CheckOptions& options, const CheckFiles& files, CommandStreams& streams)
 {
-    if (path.empty()) {
-        return true;
+    if (!options.site.empty()) {
+        streams.out << sitelead << options.site << "\n";
     }
-    // Not even with --force: the plant's list is not the check's to replace.
-    if (!options.iolistfile.empty() && samefile(path, options.iolistfile)) {
-        streams.err << existslead << path << iolisttail << "\n";
-        return false;
+    if (files.retest) {
+        streams.out << retestlead << options.retestpath << ": di nuovo gli ingressi "
+                    << inputranges(maskofinputs(files.inputs)) << "\n";
     }
-    const bool force = options.force;
-    std::string reason;
-    if (preparewholefile(path, force, file, reason)) {
-        return true;
-    }
-    if (file.existed && !force) {
-        streams.err << existslead << path << existstail << "\n";
-    } else {
-        streams.err << reportreason(path, reason) << "\n";
-    }
-    return false;
-}
-
-// The I/O list's size and time of its last change, for the page's head.
-void listfacts(const std::string& path, CheckFiles& files)
-{
-    int64_t size = 0;
-    int64_t modified = 0;
-    if (filefacts(path, size, modified)) {
-        files.listsize = std::to_string(size) + " byte";
-        files.listmodified = isosecondtime(static_cast<std::time_t>(modified));
-    }
-}
-
-// The inputs to check: those of --inputs, or of the I/O list in its order,
-// or all 16.
-std::vector<int8_t> checkedinputs(const CheckOptions& options, const CheckFiles& files)
-{
-    return files.havelist && !options.inputsgiven ? files.list.order : options.inputs;
 }
 
 } // namespace
-
-int preparecheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& files)
-{
-    if (!options.iolistfile.empty()) {
-        std::string problem;
-        if (!readiolistfile(options.iolistfile, options.equipment, files.list, problem)) {
-            streams.err << problem << "\n";
-            return exitbadrequest;
-        }
-        files.havelist = true;
-        listfacts(options.iolistfile, files);
-    }
-    if (!preparereport(options.reportpath, options, streams, files.csv) ||
-        !preparereport(options.pagepath, options, streams, files.page)) {
-        return exitoutputfailed;
-    }
-    return exitsuccess;
-}
-
-void dropcheckfiles(CheckFiles& files)
-{
-    dropwholefile(files.csv);
-    dropwholefile(files.page);
-}
 
 int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& files)
 {
@@ -286,29 +245,39 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
     const clock::time_point started = clock::now();
     const auto startedat = std::chrono::system_clock::now();
     const int64_t startedms = duration_cast<milliseconds>(startedat.time_since_epoch()).count();
-    const std::vector<int8_t> inputs = checkedinputs(options, files);
+    // The names of a re-test's inputs come from the I/O list, or else from the previous report.
+    const IoList& names = files.retest && !files.havelist ? files.previous.names : files.list;
     CheckRun run{options,
                  streams,
-                 startcheck(inputs, int64_t{options.timeoutseconds} * 1000, startedms, files.list),
+                 startcheck(files.inputs, int64_t{options.timeoutseconds} * 1000, startedms, names),
                  std::string(),
                  true,
+                 files,
                  ReportFile{options.reportpath, &files.csv, true, std::string()},
                  ReportFile{options.pagepath, &files.page, true, std::string()},
-                 startreportwriter({&files.csv, &files.page}),
+                 ReportFile{options.workbookpath, &files.workbook, true, std::string()},
+                 startreportwriter({&files.csv, &files.page, &files.workbook}),
                  CheckPage{},
                  started,
                  startedms};
     // startcheck copies what it is given; cppcheck takes its result for a view of it.
     // cppcheck-suppress danglingTemporaryLifetime
     run.state.intervalms = options.intervalms;
+    run.head.site = options.site;
     run.state.equipment = options.equipment;
+    run.head.equipment = options.equipment;
     run.head.computer = computername();
     run.head.version = RIOCONSOLE_VERSION;
-    run.head.started = isotime(startedat);
+    run.head.started = localmoment(startedat);
     run.head.haveiolist = files.havelist;
     run.head.iolistname = options.iolistfile;
     run.head.iolistsize = files.listsize;
     run.head.iolistmodified = files.listmodified;
+    run.head.iolistdigest = files.listdigest;
+    run.head.retest = files.retest;
+    run.head.previousname = options.retestpath;
+    run.head.previousdate = files.previousmodified;
+    openinglines(options, files, streams);
     writereport(run);
     followcheck(run);
     // Nothing after this needs the bus: an interrupted check closes it before
@@ -318,7 +287,13 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
     if (!checkover(run.state)) {
         writeoutput(run, endcheck(run.state));
     }
-    int status = checkpassed(run.state) ? exitsuccess : exitcheckfailed;
+    // A re-test passes when the whole module's report does.
+    const CheckOutcome outcome = checkoutcome(currentrows(run));
+    const bool passed = files.retest
+                            ? outcome.faults == 0 && countinputs(outcome.checked) ==
+                                                         int32_t(files.previous.rows.size())
+                            : checkpassed(run.state);
+    int status = passed ? exitsuccess : exitcheckfailed;
     if (run.state.busgone) {
         status = exitbusfailure;
     }
@@ -328,7 +303,7 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
     dropcheckfiles(files);
     // The last lines say what became of each report, on both streams when
     // it is stale.
-    for (const ReportFile* report : {&run.csv, &run.page}) {
+    for (const ReportFile* report : {&run.csv, &run.page, &run.workbook}) {
         if (report->path.empty()) {
             continue;
         }

@@ -1,11 +1,15 @@
 // What check takes from the command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "requests/module.hpp"
+
+// The longest --site, in characters.
+constexpr size_t sitecharacters = 80;
 
 struct CheckOptions {
     // The equipment checked.
@@ -17,9 +21,15 @@ struct CheckOptions {
     int32_t intervalms = 10;
     // How long to wait for each input; 0: until the operator moves on.
     int32_t timeoutseconds = 0;
-    // The reports' files, the CSV and the page to print; none when empty.
+    // The reports' files, the CSV, the page to print and the workbook; none
+    // when empty.
     std::string reportpath;
     std::string pagepath;
+    std::string workbookpath;
+    // The plant, cabinet or job: one line for the reports' heads.
+    std::string site;
+    // A previous report whose faults and untested inputs are checked again.
+    std::string retestpath;
     // The plant's I/O list; none when empty.
     std::string iolistfile;
     // An existing report may be replaced.

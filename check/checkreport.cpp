@@ -1,95 +1,34 @@
 #include "check/checkreport.hpp"
 
-#include <chrono>
-
-#include "check/checklines.hpp"
 #include "inputs/csv.hpp"
 #include "inputs/inputbits.hpp"
-#include "inputs/times.hpp"
 
-namespace {
+const char* const reportcolumns[10] = {"ingresso", "byte",      "bit",    "sigla",  "descrizione",
+                                       "esito",    "dettaglio", "fronti", "inizio", "durata_ms"};
+const char retestcolumn[] = "esito_precedente";
 
-const char* const columns[] = {"ingresso", "byte",      "bit",    "sigla",  "descrizione",
-                               "esito",    "dettaglio", "fronti", "inizio", "durata_ms"};
-
-} // namespace
-
-std::string checkreport(const std::vector<InputResult>& results,
-                        const std::vector<ReportTimes>& times, const IoList& names)
+std::string checkreport(const std::vector<ReportRow>& rows, bool retest)
 {
-    std::string report = csvline(std::vector<std::string>(std::begin(columns), std::end(columns)));
-    for (size_t index = 0; index < results.size(); ++index) {
-        const InputResult& result = results[index];
-        const ReportTimes time = index < times.size() ? times[index] : ReportTimes{};
-        const IoEntry& entry = names.inputs[static_cast<uint8_t>(result.input)];
-        report += csvline({std::to_string(result.input), std::to_string(inputbyte(result.input)),
-                           std::to_string(inputbitinbyte(result.input)), entry.tag,
-                           entry.description, verdictname(result.verdict), result.detail,
-                           std::to_string(result.edges), time.start, time.durationms});
+    std::vector<std::string> header(std::begin(reportcolumns), std::end(reportcolumns));
+    if (retest) {
+        header.emplace_back(retestcolumn);
+    }
+    std::string report = csvline(header);
+    for (const ReportRow& row : rows) {
+        std::vector<std::string> fields = {std::to_string(row.input),
+                                           std::to_string(inputbyte(row.input)),
+                                           std::to_string(inputbitinbyte(row.input)),
+                                           row.tag,
+                                           row.description,
+                                           verdictname(row.verdict),
+                                           row.detail,
+                                           std::to_string(row.edges),
+                                           row.timed ? isotextof(row.start, true) : "",
+                                           row.timed ? std::to_string(row.durationms) : ""};
+        if (retest) {
+            fields.emplace_back(row.retested ? verdictname(row.previous) : "");
+        }
+        report += csvline(fields);
     }
     return report;
-}
-
-std::vector<ReportTimes> reporttimes(const std::vector<InputResult>& results)
-{
-    std::vector<ReportTimes> times;
-    for (const InputResult& result : results) {
-        ReportTimes time;
-        if (result.changed) {
-            const std::chrono::system_clock::time_point start{
-                std::chrono::milliseconds(result.firstchange)};
-            time.start = isotime(start);
-            time.durationms = std::to_string(result.lastchange - result.firstchange);
-        }
-        times.push_back(time);
-    }
-    return times;
-}
-
-namespace {
-
-RowMark markof(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::ok:
-    case Verdict::invertito:
-        return RowMark::passed;
-    case Verdict::pending:
-    case Verdict::nonprovato:
-        return RowMark::untested;
-    default:
-        return RowMark::fault;
-    }
-}
-
-} // namespace
-
-void fillcheckpage(CheckPage& page, const CheckState& state,
-                   const std::vector<InputResult>& results)
-{
-    page.equipment = state.equipment;
-    page.rest = state.started ? restbits(state.rest) : "-";
-    page.onatrest = state.started ? onatrest(state.names, results, state.rest) : "-";
-    page.rows.clear();
-    for (const InputResult& result : results) {
-        const IoEntry& entry = state.names.inputs[static_cast<uint8_t>(result.input)];
-        PageRow row;
-        row.input = result.input;
-        row.tag = entry.tag;
-        row.description = entry.description;
-        row.result = verdictname(result.verdict);
-        row.mark = markof(result.verdict);
-        row.detail = result.detail;
-        row.edges = std::to_string(result.edges);
-        if (result.changed) {
-            row.start = timeofday(std::chrono::system_clock::time_point{
-                std::chrono::milliseconds(result.firstchange)});
-            row.duration = std::to_string(result.lastchange - result.firstchange);
-        }
-        page.rows.push_back(row);
-    }
-    page.counts.clear();
-    for (const auto& [verdict, count] : verdictcounts(results)) {
-        page.counts.push_back(PageCount{verdictname(verdict), count});
-    }
 }

@@ -19,6 +19,16 @@ bool ispagename(const std::string& path)
     return endswith(".html") || endswith(".htm");
 }
 
+bool isworkbookname(const std::string& path)
+{
+    std::string tail;
+    for (size_t index = path.size() - std::min<size_t>(path.size(), 5); index < path.size();
+         ++index) {
+        tail += static_cast<char>(std::tolower(static_cast<unsigned char>(path[index])));
+    }
+    return tail == ".xlsx";
+}
+
 Command parsecommand(const std::vector<std::string>& arguments)
 {
     if (arguments.empty()) {

@@ -242,12 +242,24 @@ constexpr OptionRule<CheckOptions> checkrules[] = {
          return takeinteger(entry, value, options.timeoutseconds, problem);
      }},
     {{"--report", "FILE",
-      "il rapporto a ogni esito: .html o .htm la pagina da stampare, altrimenti il CSV", 0, 0, 2},
+      "il rapporto a ogni esito: .html o .htm la pagina da stampare, .xlsx la cartella di "
+      "lavoro, altrimenti il CSV",
+      0, 0, 3},
      takereport},
     {{"--iolist", "FILE", "l'elenco I/O in CSV: sigle, descrizioni e ordine degli ingressi", 0, 0,
       1},
      [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
         std::string& problem) { return takefile(entry, value, options.iolistfile, problem); }},
+    {{"--site", "TEXT",
+      "impianto, quadro o commessa, nell'intestazione dei rapporti (una riga, fino a 80 "
+      "caratteri)",
+      0, 0, 1},
+     takesite},
+    {{"--retest", "FILE",
+      "verifica di nuovo i guasti e i non provati del rapporto CSV FILE, che resta com'e'", 0, 0,
+      1},
+     [](const OptionEntry& entry, const std::string& value, CheckOptions& options,
+        std::string& problem) { return takefile(entry, value, options.retestpath, problem); }},
     {{"--force", nullptr, "sostituisce un rapporto FILE che esiste gia'", 0, 0, 1},
      [](const OptionEntry&, const std::string&, CheckOptions& options, std::string&) {
          options.force = true;
@@ -352,7 +364,8 @@ const std::vector<CommandRow>& commandtable()
            "verifica del cablaggio: gli ingressi di LIST (0-15), o dell'elenco I/O di --iolist "
            "nel suo ordine, uno alla volta, con un esito per ognuno; Invio passa al successivo, s "
            "salta un ingresso che non si raggiunge, r ripete il precedente, q termina; --report "
-           "(anche due volte): il rapporto CSV, o .html da stampare"}},
+           "(fino a tre volte): il rapporto CSV, .html da stampare o .xlsx per il foglio di "
+           "calcolo; --retest verifica di nuovo i guasti e i non provati di un rapporto CSV"}},
          {},
          entriesof(checkrules),
          parsecheck,

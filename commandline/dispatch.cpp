@@ -1,10 +1,10 @@
 #include "commandline/dispatch.hpp"
 
 #include "commandline/commandtable.hpp"
+#include "commandline/interruptionhelp.hpp"
 #include "commandline/usage.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
-#include "platform/textoutput.hpp"
 #include "requests/busrequests.hpp"
 #include "session/ending.hpp"
 #include "session/notresident.hpp"
@@ -34,8 +34,13 @@ int answerhelp(const HelpRequest& request, CommandStreams& streams)
 bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, int& status)
 {
     int16_t initstatus = 0;
-    if (openbus(library, initstatus)) {
+    const Opening opening = openbus(library, initstatus);
+    if (opening == Opening::open) {
         return true;
+    }
+    if (opening == Opening::interrupted) {
+        status = interruptionstatus();
+        return false;
     }
     status = notresident(streams);
     writeinitbusreason(streams.err, initstatus, false);

@@ -19,5 +19,7 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
                const BindReport& report);
 
 // For a command's run: opens the bus; false, with the reason written and
-// the status to end with, when the communication software does not answer.
+// the status to end with, when the communication software does not answer;
+// false, with the interruption's status and nothing written, when the
+// session was interrupted first.
 bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, int& status);

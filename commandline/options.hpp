@@ -38,3 +38,9 @@ template <typename Options> const Options* optionsin(const Command& command)
 
 // A report named so is the page to print: it ends in .html or .htm, in any case.
 bool ispagename(const std::string& path);
+
+// A report named so is the workbook: it ends in .xlsx, in any case.
+bool isworkbookname(const std::string& path);
+
+// A report named so is the workbook: it ends in .xlsx, in any case.
+bool isworkbookname(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "commandline/options.hpp"
 #include "inputs/inputbits.hpp"
+#include "inputs/utf8.hpp"
 #include "requests/module.hpp"
 
 namespace {
@@ -180,10 +181,34 @@ bool takeequipment(const OptionEntry& entry, const std::string& text, int16_t& t
 bool takereport(const OptionEntry& entry, const std::string& value, CheckOptions& options,
                 std::string& problem)
 {
-    std::string& path = ispagename(value) ? options.pagepath : options.reportpath;
+    std::string& path = ispagename(value)       ? options.pagepath
+                        : isworkbookname(value) ? options.workbookpath
+                                                : options.reportpath;
     if (!path.empty()) {
         problem = "due rapporti dello stesso tipo: '" + path + "' e '" + value + "'";
         return false;
     }
     return takefile(entry, value, path, problem);
+}
+
+bool takesite(const OptionEntry& entry, const std::string& value, CheckOptions& options,
+              std::string& problem)
+{
+    bool oneline = firstbadutf8(value) == std::string::npos;
+    for (size_t position = 0; oneline && position < value.size();) {
+        oneline = !iscontrolcharacter(utf8at(value, position));
+    }
+    if (!oneline) {
+        problem = std::string("testo non valido per ") + entry.name +
+                  ": una riga, senza caratteri di controllo";
+        return false;
+    }
+    if (utf8characters(value) > sitecharacters) {
+        problem = std::string("testo troppo lungo per ") + entry.name + ": " +
+                  std::to_string(utf8characters(value)) + " caratteri, al massimo " +
+                  std::to_string(sitecharacters);
+        return false;
+    }
+    options.site = value;
+    return true;
 }

@@ -39,6 +39,12 @@ bool takeequipmentlist(const OptionEntry& entry, const std::string& list,
 bool takeinputlist(const OptionEntry& entry, const std::string& list, CheckOptions& options,
                    std::string& problem);
 
-// A report's kind is in its name: the page to print, or the CSV; one of each.
+// A report's kind is in its name: the page to print, the workbook, or the
+// CSV; one of each.
 bool takereport(const OptionEntry& entry, const std::string& value, CheckOptions& options,
                 std::string& problem);
+
+// One line of text for the reports' heads: well-formed UTF-8 without
+// control characters, at most sitecharacters long.
+bool takesite(const OptionEntry& entry, const std::string& value, CheckOptions& options,
+              std::string& problem);

@@ -41,12 +41,23 @@ IOLIST_SEEDS = [
 ]
 
 
+REPORT_HEADER = b"ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms"
+PREVIOUS_SEEDS = [
+    REPORT_HEADER + b"\n12;1;4;PS104;\"Pressostato aria; linea 2\";ok;;2;"
+                    b"2026-12-16T08:15:02.431+01:00;180\n"
+                    b"3;0;3;=A1+QE01;Finecorsa;scambiato;4 -K3;2;2026-12-16T08:15:09+01:00;0\n"
+                    b"4;0;4;-K3;;non provato;status 2;0;;\n",
+    REPORT_HEADER + b";esito_precedente\n0;0;0;;;ok;;2;;;nessuna risposta\n"
+                    b"15;1;7;;;insieme;14+15;2;2024-02-29T23:59:59.999-03:30;12;\n",
+]
+
+
 def write_seeds(folder, kind):
     os.makedirs(folder, exist_ok=True)
     if kind == "none":
         return
-    if kind == "iolist":
-        for index, contents in enumerate(IOLIST_SEEDS):
+    if kind in ("iolist", "previousreport"):
+        for index, contents in enumerate(IOLIST_SEEDS if kind == "iolist" else PREVIOUS_SEEDS):
             with open(os.path.join(folder, "list%02d" % index), "wb") as file:
                 file.write(contents)
         return
@@ -62,8 +73,9 @@ def main():
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--jobs", type=int, default=1)
-    parser.add_argument("--seeds", choices=["dialogue", "iolist", "none"], default="dialogue",
-                        help="the dialogue table's cases, I/O lists, or none as seeds")
+    parser.add_argument("--seeds", choices=["dialogue", "iolist", "previousreport", "none"], default="dialogue",
+                        help="the dialogue table's cases, I/O lists, previous reports, "
+                        "or none as seeds")
     parser.add_argument("--dict", help="a libFuzzer dictionary")
     args = parser.parse_args()
 

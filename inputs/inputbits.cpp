@@ -1,5 +1,7 @@
 #include "inputs/inputbits.hpp"
 
+#include <numeric>
+
 InputMask inputmask(const uint8_t bytes[2])
 {
     return static_cast<InputMask>(bytes[0] | static_cast<unsigned>(bytes[1]) << 8U);
@@ -28,4 +30,34 @@ std::string listinputs(InputMask mask, const char* separator)
         }
     }
     return list;
+}
+
+std::string inputranges(InputMask mask)
+{
+    std::string text;
+    for (int32_t input = 0; input < inputcount;) {
+        if ((mask & inputbit(input)) == 0) {
+            ++input;
+            continue;
+        }
+        int32_t last = input;
+        while (last + 1 < inputcount && (mask & inputbit(last + 1)) != 0) {
+            ++last;
+        }
+        if (last - input < 2) {
+            last = input;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(input) +
+                (last > input ? "-" + std::to_string(last) : "");
+        input = last + 1;
+    }
+    return text;
+}
+
+InputMask maskofinputs(const std::vector<int8_t>& inputs)
+{
+    return std::accumulate(inputs.begin(), inputs.end(), InputMask{0},
+                           [](InputMask mask, int8_t input) {
+                               return static_cast<InputMask>(mask | inputbit(input));
+                           });
 }

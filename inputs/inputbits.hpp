@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "requests/module.hpp"
 
@@ -35,3 +36,10 @@ int32_t countinputs(InputMask mask);
 
 // The inputs of mask in rising order, joined by separator: "3+4".
 std::string listinputs(InputMask mask, const char* separator);
+
+// The inputs of a list as a mask.
+InputMask maskofinputs(const std::vector<int8_t>& inputs);
+
+// The inputs of mask in rising order as numbers and ranges: "0-3, 7, 9, 12-15".
+// Three or more inputs in a row are a range; two are two numbers.
+std::string inputranges(InputMask mask);

@@ -56,5 +56,6 @@ IoListReading readiolist(const std::string& bytes, const std::string& name, int1
 constexpr size_t iolistbytes = 1048576;
 
 // Reads the file at path as an I/O list; false, with the line that says
-// why, when it cannot be read or is refused.
-bool readiolistfile(const std::string& path, int16_t equipment, IoList& list, std::string& problem);
+// why, when it cannot be read or is refused. The bytes read, when asked for.
+bool readiolistfile(const std::string& path, int16_t equipment, IoList& list, std::string& problem,
+                    std::string* bytesread = nullptr);

@@ -1,7 +1,8 @@
 #include "inputs/iolist.hpp"
 #include "platform/wholefile.hpp"
 
-bool readiolistfile(const std::string& path, int16_t equipment, IoList& list, std::string& problem)
+bool readiolistfile(const std::string& path, int16_t equipment, IoList& list, std::string& problem,
+                    std::string* bytesread)
 {
     std::string bytes;
     std::string reason;
@@ -15,5 +16,8 @@ bool readiolistfile(const std::string& path, int16_t equipment, IoList& list, st
         return false;
     }
     list = reading.list;
+    if (bytesread != nullptr) {
+        *bytesread = bytes;
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "inputs/schedule.hpp"
 #include "platform/interruption.hpp"
+#include "platform/operatorkeys.hpp"
 #include "session/ending.hpp"
 
 namespace {

@@ -2,7 +2,6 @@
 #include "menu/numberentry.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
-#include "platform/textoutput.hpp"
 #include "requests/busrequests.hpp"
 #include "requests/requesttexts.hpp"
 #include "session/ending.hpp"
@@ -137,7 +136,11 @@ int runconsole(Console& console)
         return endingstatus(console.out, exitsuccess);
     }
     int16_t initstatus = 0;
-    if (!openbus(console.library, initstatus)) {
+    const Opening opening = openbus(console.library, initstatus);
+    if (opening == Opening::interrupted) {
+        return endingstatus(console.out, exitsuccess);
+    }
+    if (opening == Opening::failed) {
         writenonresident(console.out, StandardStream::output, console.outisconsole);
         writeinitbusreason(console.err, initstatus, reasonneedsnewline(console));
         return exitnotresident;

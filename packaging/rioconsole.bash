@@ -33,7 +33,7 @@ _rioconsole()
         options='--equipment --interval --count --lines --json --log --iolist'
         ;;
     check)
-        options='--equipment --inputs --interval --timeout --report --iolist --force'
+        options='--equipment --inputs --interval --timeout --report --iolist --site --retest --force'
         ;;
     scan)
         options='--equipment --json'
@@ -44,12 +44,12 @@ _rioconsole()
     esac
 
     case $previous in
-    --log | --report | --iolist)
+    --log | --report | --iolist | --retest)
         compopt -o filenames 2> /dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$current")
         return 0
         ;;
-    --interval | --count | --inputs | --timeout | --equipment)
+    --interval | --count | --inputs | --timeout | --equipment | --site)
         return 0
         ;;
     esac

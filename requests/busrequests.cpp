@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "fieldbus/buscall.hpp"
-#include "platform/watchdog.hpp"
+#include "platform/clock.hpp"
 
 namespace {
 
@@ -86,26 +86,25 @@ Reply request(RequestFunction FieldbusLibrary::*function, Call call)
 
 } // namespace
 
-bool openbus(const FieldbusLibrary& library, int16_t& status)
+Opening openbus(const FieldbusLibrary& library, int16_t& status)
 {
     bus::setstartvalues();
     boundlibrary = &library;
     busopen = false;
+    status = 0;
     if (stopped) {
-        status = 0;
-        return false;
+        return Opening::interrupted;
     }
     {
         const CallInProgress progress(initbuscall);
         if (stopped) {
-            status = 0;
-            return false;
+            return Opening::interrupted;
         }
         callstatusfunction(library.initbus, &bus::status);
     }
     status = bus::status;
     busopen = bus::status == 0;
-    return busopen;
+    return busopen ? Opening::open : Opening::failed;
 }
 
 void closebus()

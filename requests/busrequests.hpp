@@ -22,10 +22,15 @@ struct Reply {
     uint8_t bytes[2]; // the bytes read, when done with status 0
 };
 
+enum class Opening : int8_t {
+    open,        // initbus answered 0
+    failed,      // initbus answered another status: the software is not resident
+    interrupted, // the session was interrupted first: nothing was called
+};
+
 // Sets the bus request block to its start values and calls initbus with
-// library. True when the communication software answered 0; status gets
-// initbus's answer. Once requests are stopped it calls nothing and is false.
-bool openbus(const FieldbusLibrary& library, int16_t& status);
+// library, unless requests are stopped; status gets initbus's answer.
+Opening openbus(const FieldbusLibrary& library, int16_t& status);
 
 // Calls exitbus once, only after a successful openbus and only if it was not
 // yet called.

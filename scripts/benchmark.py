@@ -5,7 +5,9 @@ the same write calls with the same byte counts, reads the same input the
 same way and does nothing else. rioconsole, the floor and the floor with
 an idle thread beside (as rioconsole's watchdog) run in turn, round by
 round, each round beginning with the next one; the figures are the medians
-of the rounds' ratios, for the wall time and for the CPU time. Where
+of the rounds' ratios, for the wall time and for the CPU time. The rounds
+run twice: standard output into a pipe that the script reads, then into
+one that cat reads, as a user pipes the program. Where
 valgrind is installed it also counts the instructions of each, which do
 not depend on the machine's load. Then it runs
 `rioconsole watch --interval 0 --count N` against constant inputs and
@@ -87,6 +89,22 @@ def piped_run(command, input_path, watch_memory=False):
     return process.returncode, elapsed, usage.ru_utime + usage.ru_stime, received, peak
 
 
+def cat_run(command, input_path):
+    """Standard input from a file, standard output into a pipe that another
+    process reads (cat, into /dev/null), as a user pipes it. Returns the exit
+    status, wall time and CPU time."""
+    with open(input_path, "rb") as source:
+        started = time.monotonic()
+        process = subprocess.Popen(command, stdin=source, stdout=subprocess.PIPE,
+                                   env=environment())
+        reader = subprocess.Popen(["cat"], stdin=process.stdout, stdout=subprocess.DEVNULL)
+        process.stdout.close()
+        _, status, usage = os.wait4(process.pid, 0)
+        reader.wait()
+        elapsed = time.monotonic() - started
+    return os.waitstatus_to_exitcode(status), elapsed, usage.ru_utime + usage.ru_stime
+
+
 def high_water_mark(pid):
     """The process's peak resident memory in KiB so far. Read from /proc, since
     the rusage of a child also counts the memory of the parent it was forked from."""
@@ -144,20 +162,24 @@ def instructions(command, input_path=None):
     return int(collected.group(1))
 
 
-def rounds(commands, input_path, count):
+def rounds(commands, input_path, count, through_cat=False):
     """Runs the commands in turn, count rounds, each round beginning with
-    the next one; returns the wall and CPU times of each, round by round."""
+    the next one; returns the wall and CPU times of each, round by round.
+    Standard output is a pipe read here, or one that cat reads."""
     times = [[] for _ in commands]
     for round_number in range(count):
         received = set()
         for offset in range(len(commands)):
             index = (round_number + offset) % len(commands)
-            status, wall, cpu, size, _ = piped_run(commands[index], input_path)
+            if through_cat:
+                status, wall, cpu = cat_run(commands[index], input_path)
+            else:
+                status, wall, cpu, size, _ = piped_run(commands[index], input_path)
+                received.add(size)
             if status != 0:
                 sys.exit("%s ended with status %d" % (commands[index][0], status))
-            received.add(size)
             times[index].append((wall, cpu))
-        if len(received) != 1:
+        if len(received) > 1:
             sys.exit("rioconsole and the floor wrote different byte counts: %s" % received)
         print("  round %2d: wall %s s, CPU %s s" % (
             round_number + 1, " / ".join("%.3f" % runs[-1][0] for runs in times),
@@ -205,6 +227,9 @@ def session_benchmark(program, floor, args, folder):
     print("rioconsole:        %.3f s wall, %.3f s CPU, %.0f operations/second (medians)"
           % (wall, cpu, args.operations / wall))
     compare_with_floor(commands, times, folder)
+    print("the same, standard output into a pipe that cat reads, %d rounds:" % args.rounds)
+    times = rounds(commands, input_path, args.rounds, through_cat=True)
+    compare_with_floor(commands, times, None)
 
 
 def compare_with_floor(commands, times, folder):
@@ -214,7 +239,7 @@ def compare_with_floor(commands, times, folder):
                             ("floor with a thread / floor", threaded, bare)):
         print("%-33s wall %.2f, CPU %.2f (median of the rounds' ratios)"
               % (name + ":", *median_ratio(run, over)))
-    if shutil.which("valgrind"):
+    if folder is not None and shutil.which("valgrind"):
         empty = input_file(folder, session(0))
         counted = input_file(folder, session(INSTRUCTION_OPERATIONS))
         counts = [(instructions(command, counted) - instructions(command, empty))

@@ -4,6 +4,7 @@
 
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
+#include "platform/outputwriter.hpp"
 #include "requests/busrequests.hpp"
 
 int endingstatus(const std::ostream& out, int status)

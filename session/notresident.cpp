@@ -79,6 +79,12 @@ std::string bindreason(const BindReport& report)
     return "";
 }
 
+void writenonresident(std::ostream& out, StandardStream stream, bool outisconsole)
+{
+    writewithregisteredsign(out, stream, outisconsole, " non-resident applicom",
+                            " communication software ");
+}
+
 void writebindreason(std::ostream& err, bool errisconsole, const BindReport& report,
                      bool newlinefirst)
 {

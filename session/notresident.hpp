@@ -8,6 +8,12 @@
 #include <string>
 
 #include "fieldbus/bindreport.hpp"
+#include "platform/textoutput.hpp"
+
+// Writes " non-resident applicom® communication software " on out, which is
+// the given standard stream: the sign as the platform writes it
+// (writewithregisteredsign).
+void writenonresident(std::ostream& out, StandardStream stream, bool outisconsole);
 
 // The reason for a library that could not be bound, without the program's
 // name; empty when there is no problem.

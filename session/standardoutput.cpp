@@ -2,7 +2,7 @@
 
 #include "session/standardoutput.hpp"
 
-#include "platform/interruption.hpp"
+#include "platform/outputwriter.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "inputs/readloop.hpp"
 #include "platform/exitstatus.hpp"
-#include "platform/interruption.hpp"
+#include "platform/outputwriter.hpp"
 #include "session/ending.hpp"
 #include "watch/watchsink.hpp"
 

@@ -30,11 +30,12 @@ bool isconsole(StandardStream stream)
     return isatty(stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-void writenonresident(std::ostream& out, StandardStream /*stream*/, bool outisconsole)
+void writewithregisteredsign(std::ostream& out, StandardStream /*stream*/, bool outisconsole,
+                             const std::string& before, const std::string& after)
 {
     const char* registeredsign = outisconsole && localeisutf8() ? "\xC2\xAE" : "\xAE";
     // One piece, which a stream without a buffer writes at once.
-    out << std::string(" non-resident applicom") + registeredsign + " communication software ";
+    out << before + registeredsign + after;
     out.flush();
 }
 

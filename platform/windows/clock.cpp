@@ -1,5 +1,7 @@
 #include "platform/clock.hpp"
 
+#include <chrono>
+
 std::tm localtimeof(std::time_t moment)
 {
     std::tm local = {};
@@ -21,4 +23,11 @@ int32_t utcoffsetof(std::time_t moment)
         return 0;
     }
     return static_cast<int32_t>(shifted - moment);
+}
+
+int64_t steadyclockms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }

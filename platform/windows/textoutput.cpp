@@ -42,21 +42,21 @@ bool isconsole(StandardStream stream)
     return GetConsoleMode(standardhandle(stream), &mode) != 0;
 }
 
-void writenonresident(std::ostream& out, StandardStream stream, bool outisconsole)
+void writewithregisteredsign(std::ostream& out, StandardStream stream, bool outisconsole,
+                             const std::string& before, const std::string& after)
 {
     if (outisconsole) {
         // Wide characters show the sign whatever the console's code page,
         // which is left unchanged for the programs that run after this one.
-        static const wchar_t message[] = L" non-resident applicom\u00AE communication software ";
+        const std::wstring message = widen(before) + L"\u00AE" + widen(after);
         out.flush();
         DWORD written = 0;
-        if (WriteConsoleW(standardhandle(stream), message,
-                          static_cast<DWORD>(sizeof message / sizeof message[0] - 1), &written,
-                          nullptr) != 0) {
+        if (WriteConsoleW(standardhandle(stream), message.data(),
+                          static_cast<DWORD>(message.size()), &written, nullptr) != 0) {
             return;
         }
     }
-    out << " non-resident applicom\xAE communication software ";
+    out << before + "\xAE" + after;
     out.flush();
 }
 

@@ -6,6 +6,7 @@ replaced; an interruption in the middle of a check, with the report on disk
 as it goes."""
 
 import argparse
+import hashlib
 import os
 import re
 import resource
@@ -505,9 +506,12 @@ def with_an_io_list(program):
         if "PS104" not in html or "&lt;script&gt;alert(1)&lt;/script&gt; &amp; co" not in html \
                 or "<script" in html.lower():
             problems.append("page %r" % html[:200])
-        # A file's last change is known to the second, and shown so.
-        facts = r"%s, %d byte, modificato \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d<" % (
-            re.escape(program.host_path(listed)), len(IOLIST))
+        # A file's last change is known to the second, and shown so; the
+        # digest names the revision read.
+        facts = r"%s, %d byte, modificato \d\d/\d\d/\d{4} \d\d:\d\d:\d\d, " \
+                r"<span class=\"n\">SHA-256 %s<" % (
+                    re.escape(program.host_path(listed)), len(IOLIST),
+                    hashlib.sha256(IOLIST).hexdigest()[:16])
         if not re.search(facts, html):
             problems.append("page names no list as %r: %r" % (facts, html[:1500]))
         if result.returncode != 0:

@@ -17,7 +17,8 @@ from program import report  # noqa: E402
 
 COMMANDS = ["read", "write", "watch", "check", "scan", "--help", "-h", "--version"]
 WATCH = ["--equipment", "--interval", "--count", "--lines", "--json", "--log", "--iolist"]
-CHECK = ["--equipment", "--inputs", "--interval", "--timeout", "--report", "--iolist", "--force"]
+CHECK = ["--equipment", "--inputs", "--interval", "--timeout", "--report", "--iolist", "--site",
+         "--retest", "--force"]
 
 # (the words typed, the last one being completed; what is offered)
 CASES = [
@@ -53,7 +54,9 @@ CASES = [
     ("rioconsole check --inputs ", []),
     ("rioconsole check --timeout ", []),
     ("rioconsole check --inputs 0-7 --", ["--equipment", "--interval", "--timeout", "--report",
-                                          "--iolist", "--force"]),
+                                          "--iolist", "--site", "--retest", "--force"]),
+    ("rioconsole check --site ", []),
+    ("rioconsole check --retest l", ["loopcheck.csv"]),
     ("rioconsole check --report l", ["loopcheck.csv"]),
     ("rioconsole check --report reports/", ["reports/march.csv"]),
     ("rioconsole-sim watch --c", ["--count"]),

@@ -22,13 +22,18 @@ def profileenvironment(profile):
     return env
 
 
-def chromium(page, *arguments, timeout=120):
-    """Runs chromium on the page file with a new empty profile; returns its standard output."""
+def chromium(page, *arguments, timeout=120, headerfooter=False):
+    """Runs chromium on the page file with a new empty profile; returns its
+    standard output. With headerfooter, a PDF gets the browser's own header
+    and footer where the page leaves room for them, as a print from its
+    dialogue does by default."""
     program = shutil.which("chromium")
     if program is None:
         raise RuntimeError("chromium is not installed (Debian package chromium)")
     # Its sandbox refuses to start as root; every other user keeps it.
     flags = FLAGS + (["--no-sandbox"] if os.geteuid() == 0 else [])
+    if headerfooter:
+        flags.remove("--no-pdf-header-footer")
     with tempfile.TemporaryDirectory() as profile:
         result = subprocess.run(
             [program] + flags + ["--user-data-dir=" + profile] + list(arguments)

@@ -17,48 +17,62 @@
 
 namespace {
 
-InputResult result(int8_t input, Verdict verdict, const char* detail, int32_t edges)
+ReportRow row(int8_t input, Verdict verdict, const char* detail, int32_t edges)
 {
-    InputResult result;
-    result.input = input;
-    result.verdict = verdict;
-    result.detail = detail;
-    result.edges = edges;
-    return result;
+    ReportRow row;
+    row.input = input;
+    row.verdict = verdict;
+    row.detail = detail;
+    row.edges = edges;
+    return row;
+}
+
+ReportRow timed(ReportRow row, const LocalMoment& start, int64_t durationms)
+{
+    row.timed = true;
+    row.start = start;
+    row.durationms = durationms;
+    return row;
 }
 
 TEST(CheckReport, IsTheHeaderThenOneRowPerInputInListOrder)
 {
-    const std::vector<InputResult> results = {
-        result(12, Verdict::ok, "", 2),
-        result(3, Verdict::insieme, "3+4+9", 2),
-        result(0, Verdict::nessunarisposta, "", 0),
-        result(15, Verdict::rimbalzi, "6", 6),
-        result(7, Verdict::nonprovato, "", 0),
+    const std::vector<ReportRow> rows = {
+        timed(row(12, Verdict::ok, "", 2), {2026, 12, 16, 8, 15, 2, 431, 3600}, 180),
+        timed(row(3, Verdict::insieme, "3+4+9", 2), {2026, 12, 16, 8, 15, 9, 2, 3600}, 0),
+        row(0, Verdict::nessunarisposta, "", 0),
+        timed(row(15, Verdict::rimbalzi, "6", 6), {2026, 12, 16, 8, 16, 0, 0, 3600}, 1234),
+        row(7, Verdict::nonprovato, "", 0),
     };
-    const std::vector<ReportTimes> times = {
-        {"2026-12-16T08:15:02.431+01:00", "180"},
-        {"2026-12-16T08:15:09.002+01:00", "0"},
-        {"", ""},
-        {"2026-12-16T08:16:00.000+01:00", "1234"},
-    };
-    EXPECT_EQ(checkreport(results, times),
+    EXPECT_EQ(checkreport(rows, false),
               "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n"
               "12;1;4;;;ok;;2;2026-12-16T08:15:02.431+01:00;180\n"
               "3;0;3;;;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0\n"
               "0;0;0;;;nessuna risposta;;0;;\n"
               "15;1;7;;;rimbalzi;6;6;2026-12-16T08:16:00.000+01:00;1234\n"
               "7;0;7;;;non provato;;0;;\n");
-    EXPECT_EQ(checkreport({}, {}),
+    EXPECT_EQ(checkreport({}, false),
               "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n");
-    // With an I/O list: a field with the separator or a quote is quoted.
-    IoList names;
-    names.inputs[12] = {true, "PS104", "Pressostato aria; linea 2"};
-    names.inputs[3] = {true, "FC\"7", "Finecorsa"};
-    EXPECT_EQ(checkreport({results[0], results[1]}, times, names),
+    // With an I/O list's names: a field with the separator or a quote is quoted.
+    std::vector<ReportRow> named = {rows[0], rows[1]};
+    named[0].tag = "PS104";
+    named[0].description = "Pressostato aria; linea 2";
+    named[1].tag = "FC\"7";
+    named[1].description = "Finecorsa";
+    EXPECT_EQ(checkreport(named, false),
               "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms\n"
               "12;1;4;PS104;\"Pressostato aria; linea 2\";ok;;2;2026-12-16T08:15:02.431+01:00;180\n"
               "3;0;3;\"FC\"\"7\";Finecorsa;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0\n");
+    // A re-test's: the previous result of the rows checked again, none on the others.
+    named[1].retested = true;
+    named[1].previous = Verdict::nessunarisposta;
+    EXPECT_EQ(
+        checkreport(named, true),
+        "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms;"
+        "esito_precedente\n"
+        "12;1;4;PS104;\"Pressostato aria; linea 2\";ok;;2;2026-12-16T08:15:02.431+01:00;180;\n"
+        "3;0;3;\"FC\"\"7\";Finecorsa;insieme;3+4+9;2;2026-12-16T08:15:09.002+01:00;0;"
+        "nessuna risposta\n");
 }
 
 // Runs a test in a time zone of its own, then restores the one it found.
@@ -120,6 +134,16 @@ TEST_F(LocalZone, IsoTimestampHasMillisecondsAndTheOffset)
     }
 }
 
+InputResult result(int8_t input, Verdict verdict, const char* detail, int32_t edges)
+{
+    InputResult result;
+    result.input = input;
+    result.verdict = verdict;
+    result.detail = detail;
+    result.edges = edges;
+    return result;
+}
+
 TEST_F(LocalZone, ReportTimesComeFromTheFirstAndLastChange)
 {
     use("CET-1CEST,M3.5.0,M10.5.0/3");
@@ -131,15 +155,23 @@ TEST_F(LocalZone, ReportTimesComeFromTheFirstAndLastChange)
     held.changed = true;
     held.firstchange = 1797405302431;
     held.lastchange = 1797405302431;
-    const std::vector<ReportTimes> times =
-        reporttimes({pressed, result(5, Verdict::nessunarisposta, "", 0), held});
-    ASSERT_EQ(times.size(), 3U);
-    EXPECT_EQ(times[0].start, "2026-12-16T08:15:02.431+01:00");
-    EXPECT_EQ(times[0].durationms, "180");
-    EXPECT_EQ(times[1].start, "");
-    EXPECT_EQ(times[1].durationms, "");
-    EXPECT_EQ(times[2].start, "2026-12-16T08:15:02.431+01:00");
-    EXPECT_EQ(times[2].durationms, "0");
+    IoList names;
+    names.inputs[3] = {true, "PS104", "Pressostato"};
+    const std::vector<ReportRow> rows =
+        reportrows({pressed, result(5, Verdict::nessunarisposta, "", 0), held,
+                    result(6, Verdict::pending, "", 0)},
+                   names);
+    ASSERT_EQ(rows.size(), 4U);
+    EXPECT_EQ(isotextof(rows[0].start, true), "2026-12-16T08:15:02.431+01:00");
+    EXPECT_EQ(rows[0].durationms, 180);
+    EXPECT_EQ(rows[0].tag, "PS104");
+    EXPECT_EQ(rows[0].description, "Pressostato");
+    EXPECT_FALSE(rows[1].timed);
+    EXPECT_TRUE(rows[2].timed);
+    EXPECT_EQ(isotextof(rows[2].start, true), "2026-12-16T08:15:02.431+01:00");
+    EXPECT_EQ(rows[2].durationms, 0);
+    // Not judged yet: non provato in the reports.
+    EXPECT_EQ(rows[3].verdict, Verdict::nonprovato);
 }
 
 // A folder of its own for each test, removed after it.

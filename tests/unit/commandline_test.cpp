@@ -238,6 +238,48 @@ TEST(CommandLine, AnInputListNamesItsFault)
               "bad:");
 }
 
+TEST(CommandLine, ASiteIsOneShortLineAndAReportsKindIsInItsName)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* read; // site, then the CSV, the page, the workbook and the re-tested report
+    };
+    const std::string eighty(80, 'x');
+    const Case cases[] = {
+        {{"check", "--site", "Depuratore Nord, QE01 \xC3\xA0"},
+         "Depuratore Nord, QE01 \xC3\xA0||||"},
+        {{"check", "--site", eighty}, "x"},
+        {{"check", "--site", std::string(79, 'x') + "\xC3\xA0"}, "x"},
+        {{"check", "--site", ""}, "||||"},
+        {{"check", "--site", eighty + "x"},
+         "bad: testo troppo lungo per --site: 81 caratteri, al massimo 80"},
+        {{"check", "--site", "a\nb"},
+         "bad: testo non valido per --site: una riga, senza caratteri di controllo"},
+        {{"check", "--site", "a\rb"}, "bad: testo non valido"},
+        {{"check", "--site", "a\tb"}, "bad: testo non valido"},
+        {{"check", "--site", "a\xFF"}, "bad: testo non valido"},
+        {{"check", "--site", "a", "--site", "b"}, "bad: opzione ripetuta: '--site'"},
+        {{"check", "--report", "v.csv", "--report", "v.HTML", "--report", "v.Xlsx"},
+         "|v.csv|v.HTML|v.Xlsx|"},
+        {{"check", "--report", "a.xlsx", "--report", "b.xlsx"},
+         "bad: due rapporti dello stesso tipo: 'a.xlsx' e 'b.xlsx'"},
+        {{"check", "--report", "v.xlsx.csv"}, "|v.xlsx.csv|||"},
+        {{"check", "--retest", "prima.csv", "--inputs", "3"}, "||||prima.csv"},
+        {{"check", "--retest", ""}, "bad: manca il nome del file di --retest"},
+    };
+    for (const Case& c : cases) {
+        const Command command = parsecommand(c.arguments);
+        std::string read;
+        if (const auto* check = optionsin<CheckOptions>(command)) {
+            read = check->site + "|" + check->reportpath + "|" + check->pagepath + "|" +
+                   check->workbookpath + "|" + check->retestpath;
+        } else {
+            read = described(command);
+        }
+        EXPECT_EQ(read.rfind(c.read, 0), 0U) << read;
+    }
+}
+
 TEST(CommandLine, ARefusedWriteOpensNoBus)
 {
     EXPECT_TRUE(needsnobus(parsecommand({"write", "17", "0", "0", "0"})));
@@ -257,7 +299,8 @@ TEST(CommandLine, EachHelpNamesTheOptionsTaken)
         "uso: rioconsole [read [--equipment N] [--json] [BYTE] | write [--equipment N] COUNT "
         "FIRST B0 B1 | watch [--equipment N] [--interval MS] [--count N] [--lines] [--json] "
         "[--log FILE] [--iolist FILE] | check [--equipment N] [--inputs LIST] [--interval MS] "
-        "[--timeout S] [--report FILE] [--iolist FILE] [--force] | scan [--equipment LIST] "
+        "[--timeout S] [--report FILE] [--iolist FILE] [--site TEXT] [--retest FILE] [--force] | scan "
+        "[--equipment LIST] "
         "[--json] | --help | --version]\n");
     EXPECT_NE(commandhelp("check").find("  --timeout S     secondi di attesa per ogni ingresso "
                                         "(senza: fino a Invio)\n                  intero da 1 a "

@@ -30,8 +30,9 @@ std::string validvalue(const OptionEntry& entry, int32_t time)
         return std::to_string(entry.max);
     }
     if (std::string(entry.value) == "FILE") {
-        const char* const names[] = {"a.csv", "b.html", "c.csv"};
-        return names[time % 3];
+        // One of each kind of report, then one more.
+        const char* const names[] = {"a.csv", "b.html", "c.xlsx", "d.csv"};
+        return names[time % 4];
     }
     return "3";
 }
@@ -141,8 +142,8 @@ TEST(CommandTable, ACommandsHelpWrapsAtItsOwnWidth)
               std::string::npos)
         << commandhelp("check");
     EXPECT_NE(commandhelp("check").find("  --report FILE   il rapporto a ogni esito: .html o .htm "
-                                        "la pagina da\n                  stampare, altrimenti il "
-                                        "CSV\n"),
+                                        "la pagina da\n                  stampare, .xlsx la "
+                                        "cartella di lavoro, altrimenti il CSV\n"),
               std::string::npos);
     EXPECT_NE(helptext().find("  rioconsole check [--equipment N] [--inputs LIST]"),
               std::string::npos);

@@ -29,12 +29,17 @@ CheckPage samplepage()
     CheckPage page;
     page.computer = "PC-CANTIERE";
     page.version = "1.0.0";
-    page.started = "2026-12-16T08:14:40+01:00";
-    page.ended = "2026-12-16T08:31:02+01:00";
+    page.site = "Depuratore Nord, QE1";
+    page.started = {2026, 12, 16, 8, 14, 40, 0, 3600};
+    page.ended = {2026, 12, 16, 8, 31, 2, 0, 3600};
     page.haveiolist = true;
     page.iolistname = "elenco.csv";
-    page.iolistsize = "812 byte";
-    page.iolistmodified = "2026-12-15T17:02:11+01:00";
+    page.iolistsize = 812;
+    page.iolistmodified = {2026, 12, 15, 17, 2, 11, 0, 3600};
+    page.iolistdigest = "0123456789abcdef";
+    page.outcome = "non conforme: 1 guasto; incompleta";
+    page.checked = "3, 12, 2 di 16";
+    page.legend = {{"ok", "ha risposto"}, {"scambiato", "un altro"}};
     page.rest = "00000000 00000010";
     page.onatrest = "9";
     page.failedreads = 3;
@@ -42,6 +47,7 @@ CheckPage samplepage()
     page.rows = {row(12, "FC112", "ok", RowMark::passed),
                  row(3, "PS104", "scambiato", RowMark::fault),
                  row(7, "LS107", "non provato", RowMark::untested)};
+    page.rows[1].detail = "4";
     page.counts = {{"ok", 1}, {"scambiato", 1}, {"non provato", 1}};
     return page;
 }
@@ -78,10 +84,13 @@ TEST(HtmlReport, NothingFromOutsideAddsAnElement)
     page.rows[0].description = hostile;
     page.rows[1].detail = hostile;
     page.counts[0].result = hostile;
+    page.site = hostile;
+    page.legend[0].second = hostile;
+    page.outcome = hostile;
     const std::string html = checkpage(page);
     EXPECT_EQ(occurrences(html, "<script"), 0U);
     EXPECT_EQ(occurrences(html, "<img"), 0U);
-    EXPECT_EQ(occurrences(html, "&lt;script&gt;alert(1)&lt;/script&gt; &amp; co"), 6U);
+    EXPECT_EQ(occurrences(html, "&lt;script&gt;alert(1)&lt;/script&gt; &amp; co"), 9U);
     // The same elements as the page without the hostile texts.
     const std::regex tag("<[a-zA-Z!/][^>]*>");
     const auto tags = [&](const std::string& text) {
@@ -107,9 +116,13 @@ TEST(HtmlReport, IsOneSelfContainedPageWithTheHeadTableCountsAndSignatures)
     }
     for (const char* text :
          {"<h1>Verifica del cablaggio</h1>", "SAIA RIO 16I DP", "(equipment 20)",
-          "<td>PC-CANTIERE</td>", "<td>rioconsole 1.0.0</td>", "<td>2026-12-16T08:14:40+01:00</td>",
-          "<td>2026-12-16T08:31:02+01:00</td>",
-          "<td>elenco.csv, 812 byte, modificato 2026-12-15T17:02:11+01:00</td>",
+          "<td>PC-CANTIERE</td>", "<td>rioconsole 1.0.0</td>",
+          "<th>Impianto</th><td>Depuratore Nord, QE1</td>",
+          "<td>16/12/2026 08:14:40 - 08:31:02 (ora locale, UTC+01:00)</td>",
+          "<td>elenco.csv, 812 byte, modificato 15/12/2026 17:02:11, <span class=\"n\">SHA-256 "
+          "0123456789abcdef</span></td>",
+          "Esito: <b>non conforme: 1 guasto; incompleta</b>; ingressi verificati: 3, 12, 2 di 16",
+          "<dt>ok</dt> <dd>ha risposto</dd>", "<dt>scambiato</dt> <dd>un altro</dd>",
           "<td>00000000 00000010</td>", "<td>9</td>", "<td>3 letture fallite (status 2, 9)</td>",
           "<h2>Note</h2>", "<h2>Eseguito da</h2>", "<h2>Verificato da (committente)</h2>"}) {
         EXPECT_NE(html.find(text), std::string::npos) << text;
@@ -159,6 +172,48 @@ TEST(HtmlReport, NamesTheEquipmentChecked)
     EXPECT_NE(html.find("SAIA RIO 16I DP, equipment 21</title>"), std::string::npos) << html;
     EXPECT_NE(html.find("indirizzo PROFIBUS 21 (equipment 21)"), std::string::npos);
     EXPECT_EQ(html.find("equipment 20"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HtmlReport, NumbersOfADetailStayWholeAndARetestShowsTheResultBefore)
+{
+    CheckPage page = samplepage();
+    page.rows[1].detail = "0-3, 5, 12-15";
+    page.rows[1].pressedinputs = "4";
+    page.rows[1].others = true;
+    page.rows[0].pressedinputs = "12";
+    page.rows[2].retested = true;
+    page.rows[2].previous = "nessuna risposta";
+    std::string html = checkpage(page);
+    EXPECT_NE(html.find("<td class=\"text\"><span class=\"n\">0-3</span>, <span "
+                        "class=\"n\">5</span>, <span class=\"n\">12-15</span></td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("08:15:02.431<span class=\"of\">di <span class=\"n\">4</span></span>"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(html, "<span class=\"of\">"), 1U);
+    EXPECT_NE(html.find("span.n { white-space: nowrap; }"), std::string::npos);
+    // The page leaves no margin for a browser's header and footer.
+    EXPECT_NE(html.find("@page { size: A4 portrait; margin: 0; }"), std::string::npos);
+    EXPECT_EQ(html.find("Esito precedente"), std::string::npos);
+    page.retest = true;
+    page.previousname = "prima.csv";
+    page.previousdate = {2026, 12, 16, 9, 0, 1, 0, 3600};
+    page.ended = {2026, 12, 17, 0, 10, 0, 0, 3600};
+    html = checkpage(page);
+    EXPECT_NE(html.find("<th>Esito precedente</th><th>Esito</th>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"previous\">nessuna risposta</td><td "
+                        "class=\"result\">non provato</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td class=\"previous\">-</td><td class=\"result\">ok</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("Riverifica del rapporto prima.csv del 16/12/2026 09:00:01"),
+              std::string::npos);
+    // Over midnight, the end has its date.
+    EXPECT_NE(html.find("16/12/2026 08:14:40 - 17/12/2026 00:10:00 (ora locale, UTC+01:00)"),
+              std::string::npos);
 }
 
 } // namespace

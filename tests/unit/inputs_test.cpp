@@ -10,6 +10,7 @@
 #include "inputs/inputbits.hpp"
 #include "inputs/iolist.hpp"
 #include "inputs/schedule.hpp"
+#include "inputs/sha256.hpp"
 #include "inputs/times.hpp"
 
 namespace {
@@ -145,6 +146,59 @@ TEST(InputBits, InputNIsBitNMod8OfByteNDiv8)
     EXPECT_EQ(countinputs(0x4081), 3);
     EXPECT_EQ(listinputs(0x4081, "+"), "0+7+14");
     EXPECT_EQ(listinputs(0, "+"), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sha256, IsTheStandardsDigest)
+{
+    EXPECT_EQ(sha256hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Two blocks once padded, and a length that fills the first to the byte.
+    EXPECT_EQ(sha256hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(sha256hex(std::string(1000000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(LocalTimes, ReadAsTheyAreWrittenAndAsPeopleReadThem)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        const char* readable;
+        const char* offset;
+    };
+    const Case cases[] = {
+        {"2026-12-16T08:14:40.431+01:00", true, "16/12/2026 08:14:40", "UTC+01:00"},
+        {"2026-12-16T08:14:40+01:00", true, "16/12/2026 08:14:40", "UTC+01:00"},
+        {"2024-02-29T23:59:59.999-03:30", true, "29/02/2024 23:59:59", "UTC-03:30"},
+        {"2000-01-01T00:00:00.000+00:00", true, "01/01/2000 00:00:00", "UTC+00:00"},
+        {"2026-02-29T08:00:00.000+01:00", false, "", ""},
+        {"2026-12-16T24:00:00.000+01:00", false, "", ""},
+        {"2026-12-16T08:14:40.43+01:00", false, "", ""},
+        {"2026-12-16T08:14:40.431", false, "", ""},
+        {"2026-12-16T08:14:40.431Z", false, "", ""},
+        {"2026-12-16 08:14:40.431+01:00", false, "", ""},
+        {"2026-12-16T08:14:40.431+01:00 ", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        LocalMoment moment;
+        ASSERT_EQ(readisotime(c.text, moment), c.read) << c.text;
+        if (!c.read) {
+            continue;
+        }
+        EXPECT_EQ(readabletime(moment), c.readable) << c.text;
+        EXPECT_EQ(utcoffsettext(moment.utcoffset), c.offset) << c.text;
+        const std::string text = c.text;
+        EXPECT_EQ(isotextof(moment, text.find('.') != std::string::npos), text);
+    }
+    LocalMoment moment;
+    ASSERT_TRUE(readisotime("2026-12-16T08:14:40.031+01:00", moment));
+    EXPECT_EQ(timeofdayof(moment), "08:14:40.031");
 }
 
 } // namespace

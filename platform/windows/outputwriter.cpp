@@ -1,6 +1,6 @@
-// Windows only: standard output written by a thread of its own, which the
-// main thread waits for or for the interruption. On POSIX the program keeps
-// to its one thread and writes without blocking (posix/interruption.cpp).
+// Standard output written by a thread of its own, which the main thread
+// waits for or for the interruption: a write that the output does not take
+// never holds an interrupted session.
 #include <io.h>
 #include <windows.h>
 
@@ -11,13 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/interruption.hpp"
+#include "platform/outputwriter.hpp"
 #include "platform/windows/interruptionwake.hpp"
 
 namespace {
-
-// Once interrupted, how long a write waits for an output that takes nothing.
-constexpr DWORD outputdropms = 200;
 
 // Writes standard output on a thread of its own, one text each time the main
 // thread asks; the main thread waits for it or for the interruption.
@@ -63,7 +60,7 @@ class OutputWriter {
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
             return true;
         }
-        return WaitForSingleObject(done, outputdropms) == WAIT_OBJECT_0;
+        return WaitForSingleObject(done, static_cast<DWORD>(outputdropms)) == WAIT_OBJECT_0;
     }
 
     void writetexts()
@@ -120,4 +117,9 @@ size_t writestandardoutput(const char* bytes, size_t length)
 std::string outputproblem()
 {
     return outputwriter().problem();
+}
+
+bool outputclosed()
+{
+    return false;
 }

@@ -1,6 +1,6 @@
-#include "platform/watchdog.hpp"
+#include "requests/unansweredcall.hpp"
 
-#include "platform/interruption.hpp"
+#include "platform/clock.hpp"
 #include "requests/busrequests.hpp"
 
 namespace {
@@ -28,25 +28,38 @@ void giveup(const char* call)
     endnow();
 }
 
-} // namespace
-
-void giveupcallinprogress()
+// Any call in progress, at once.
+void giveupanycall()
 {
     giveup(abandoncall(INT64_MAX));
 }
 
-int watchcallinprogress(int64_t interruptedms)
+// Gives up the call in progress once its grace is over; otherwise returns
+// the milliseconds until it should be looked at again.
+int lookatcall(int64_t interruptedms)
 {
     const int64_t started = callstartms();
     if (started < 0) {
-        return watchtickms;
+        return lookagainms;
     }
-    const int64_t deadline = (started > interruptedms ? started : interruptedms) + watchgracems;
+    const int64_t deadline =
+        (started > interruptedms ? started : interruptedms) + unansweredgracems;
     const int64_t left = deadline - steadyclockms();
     if (left > 0) {
         return static_cast<int>(left);
     }
     // Only the call that was looked at: one that started since has its own grace.
     giveup(abandoncall(started));
-    return watchtickms;
+    return lookagainms;
+}
+
+} // namespace
+
+InterruptionHooks unansweredcallhooks()
+{
+    InterruptionHooks hooks;
+    hooks.stop = stoprequests;
+    hooks.look = lookatcall;
+    hooks.hurry = giveupanycall;
+    return hooks;
 }

@@ -1,0 +1,119 @@
+// Standard output, when it is a pipe or a terminal, is written without
+// blocking, beside the interruption's wake: a reader that takes nothing
+// never holds an interrupted session.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/clock.hpp"
+#include "platform/interruption.hpp"
+#include "platform/outputwriter.hpp"
+#include "platform/posix/interruptionwake.hpp"
+
+namespace {
+
+// Standard output as written: for a pipe or a terminal, opened again on a
+// description of its own that does not block (the one the program was given
+// is shared with others, and is left as it is).
+int outputfd = -1;
+bool outputdropped = false;
+int outputerror = 0;
+
+int openoutput()
+{
+    struct stat output = {};
+    if (fstat(STDOUT_FILENO, &output) != 0 ||
+        (!S_ISFIFO(output.st_mode) && !S_ISCHR(output.st_mode))) {
+        return STDOUT_FILENO;
+    }
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0) {
+        return STDOUT_FILENO;
+    }
+    const int reopened = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return reopened >= 0 ? reopened : STDOUT_FILENO;
+}
+
+int output()
+{
+    if (outputfd < 0) {
+        outputfd = openoutput();
+    }
+    return outputfd;
+}
+
+void noteoutputerror(int error)
+{
+    if (outputerror == 0) {
+        outputerror = error;
+    }
+}
+
+// Waits for standard output to take more, or for the interruption; once
+// interrupted, a little longer for an output that still drains. False when
+// what is left is to be dropped.
+bool waitwritable()
+{
+    // Counted from the first wait after the interruption: a signal that
+    // breaks the wait (the interruption's timer) does not start it again.
+    int64_t dropat = -1;
+    for (;;) {
+        const bool interrupted = sessioninterrupted();
+        if (interrupted && dropat < 0) {
+            dropat = steadyclockms() + outputdropms;
+        }
+        const int64_t left = interrupted ? dropat - steadyclockms() : -1;
+        if (interrupted && left <= 0) {
+            return false;
+        }
+        pollfd waits[2] = {{output(), POLLOUT, 0}, {interruptionwake(), POLLIN, 0}};
+        const int ready = poll(waits, interrupted ? 1 : 2, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || waits[0].revents != 0) {
+            // Ready, or in error: the write will say.
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+bool outputclosed()
+{
+    pollfd output = {STDOUT_FILENO, 0, 0};
+    if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0) {
+        noteoutputerror(EPIPE);
+        return true;
+    }
+    return false;
+}
+
+size_t writestandardoutput(const char* bytes, size_t length)
+{
+    size_t written = 0;
+    while (written < length && !outputdropped) {
+        const ssize_t part = write(output(), bytes + written, length - written);
+        if (part > 0) {
+            written += static_cast<size_t>(part);
+        } else if (part < 0 && errno == EINTR) {
+            continue;
+        } else if (part < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            outputdropped = !waitwritable();
+        } else {
+            noteoutputerror(part < 0 ? errno : EIO);
+            break;
+        }
+    }
+    return written;
+}
+
+std::string outputproblem()
+{
+    return outputerror != 0 ? std::strerror(outputerror) : "";
+}
