@@ -12,6 +12,7 @@
 
 #include "check/reportrows.hpp"
 #include "inputs/times.hpp"
+#include "inputs/html.hpp"
 
 // The module, as the reports name it.
 extern const char modulename[];
@@ -77,11 +78,6 @@ struct CheckPage {
     // Each result's word and what it means, in the same order.
     std::vector<std::pair<std::string, std::string>> legend;
 };
-
-// Text as HTML character data or an attribute value: & < > " ' as
-// references; bytes that are not well-formed UTF-8 become U+FFFD, control
-// characters other than tab and line end become U+FFFD.
-std::string htmlescaped(const std::string& text);
 
 // The whole page.
 std::string checkpage(const CheckPage& page);

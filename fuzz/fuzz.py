@@ -52,9 +52,37 @@ PREVIOUS_SEEDS = [
 ]
 
 
+# Logs of watch, after the byte that picks a window: each form, several runs,
+# failures, CR LF, a row that is cut, a clock set back, another equipment.
+OLD = b"ora;byte0;byte1;ingressi;saliti;scesi;status\n"
+NEW = b"ora;equipment;riga;byte0;byte1;ingressi;saliti;scesi;status\n"
+TIMELINE_SEEDS = [
+    b"\x00" + OLD + b"2026-03-09T10:15:02.118+01:00;0x5A;0xC3;11000011 01011010;;;0\n"
+    b"2026-03-09T10:15:03.502+01:00;0x5B;0xC3;11000011 01011011;0;;0\n"
+    b"2026-03-09T10:15:06.001+01:00;;;;;;2\n"
+    b"2026-03-09T10:15:07.404+01:00;0x1B;0x43;01000011 00011011;;6 15;0\n"
+    b"2026-03-09T11:00:00.000+01:00;0x00;0x00;00000000 00000000;;;0\n",
+    b"\x37" + OLD.replace(b"\n", b"\r\n") +
+    b"2026-03-09T10:15:02.118+01:00;0x01;0x00;00000000 00000001;;;0\r\n"
+    b"2026-03-09T10:15:02.118+01:00;0x00;0x00;00000000 00000000;;0;0\r\n"
+    b"2026-03-09T10:15:01.000+01:00;0x01;0x00;00000000 00000001;0;;0\r\n"
+    b"2026-03-09T10:15:09.000+01:00;0x01;0x0",
+    b"\xf3" + NEW + b"2026-03-09T10:15:02.118+01:00;20;inizio;0x5A;0xC3;01011010 11000011;;;0\n"
+    b"2026-03-09T10:15:02.200+01:00;20;errore;;;;;;3\n"
+    b"2026-03-09T10:15:02.300+01:00;20;ripresa;0x5A;0xC3;01011010 11000011;;;0\n"
+    b"2026-03-09T10:15:04.000+01:00;20;fine;0x5B;0xC3;01011011 11000011;0;;0\n"
+    b"2026-03-09T10:16:00.000Z;21;inizio;0x5A;0xC3;01011010 11000011;;;0\n",
+]
+
+
 def write_seeds(folder, kind):
     os.makedirs(folder, exist_ok=True)
     if kind == "none":
+        return
+    if kind == "timeline":
+        for index, contents in enumerate(TIMELINE_SEEDS):
+            with open(os.path.join(folder, "log%02d" % index), "wb") as file:
+                file.write(contents)
         return
     if kind in ("iolist", "previousreport"):
         for index, contents in enumerate(IOLIST_SEEDS if kind == "iolist" else PREVIOUS_SEEDS):
@@ -73,7 +101,7 @@ def main():
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--jobs", type=int, default=1)
-    parser.add_argument("--seeds", choices=["dialogue", "iolist", "previousreport", "none"], default="dialogue",
+    parser.add_argument("--seeds", choices=["dialogue", "iolist", "previousreport", "timeline", "none"], default="dialogue",
                         help="the dialogue table's cases, I/O lists, previous reports, "
                         "or none as seeds")
     parser.add_argument("--dict", help="a libFuzzer dictionary")

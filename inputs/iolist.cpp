@@ -300,8 +300,9 @@ bool decoded(const std::string& bytes, std::string& text, Problem& problem)
     if (bad == std::string::npos) {
         return true;
     }
-    if (mark) {
-        // The mark says UTF-8: no other reading of the file.
+    if (mark || hasmultibyteutf8(text)) {
+        // The mark, or the UTF-8 that the file holds elsewhere, says UTF-8:
+        // no other reading of the file.
         int32_t line = 1;
         for (size_t position = 0; position < bad; ++position) {
             line += text[position] == '\n' ? 1 : 0;

@@ -136,9 +136,25 @@ char32_t utf8at(const std::string& text, size_t& position)
     return code;
 }
 
+bool hasmultibyteutf8(const std::string& text)
+{
+    for (size_t position = 0; position < text.size(); ++position) {
+        if (static_cast<unsigned char>(text[position]) >= 0x80U &&
+            sequencelength(text, position) > 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool iscontrolcharacter(char32_t character)
 {
-    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+    // The marks and embeddings, overrides and isolates of bidirectional
+    // text: they reorder what is shown, so that a reader sees another text.
+    const bool bidirectional = character == 0x200E || character == 0x200F ||
+                               (character >= 0x202A && character <= 0x202E) ||
+                               (character >= 0x2066 && character <= 0x2069);
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F) || bidirectional;
 }
 
 std::string utf8prefix(const std::string& text, size_t characters)

@@ -26,7 +26,12 @@ std::string utf8fromwindows1252(const std::string& text);
 // after it.
 char32_t utf8at(const std::string& text, size_t& position);
 
-// Control characters: C0, DEL and C1.
+// Whether the text holds a well-formed UTF-8 sequence of two bytes or more:
+// a text with one, and a byte that is not UTF-8, is in no one encoding.
+bool hasmultibyteutf8(const std::string& text);
+
+// Control characters: C0, DEL and C1, and the controls of bidirectional
+// text (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069).
 bool iscontrolcharacter(char32_t character);
 
 // At most the first characters of well-formed UTF-8 text.

@@ -8,7 +8,7 @@ _rioconsole()
     local previous=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'read write watch check scan --help -h --version' -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W 'read write watch check scan timeline --help -h --version' -- "$current")
         return 0
     fi
 
@@ -38,18 +38,21 @@ _rioconsole()
     scan)
         options='--equipment --json'
         ;;
+    timeline)
+        options='--vcd --html --iolist --from --to'
+        ;;
     *)
         return 0
         ;;
     esac
 
     case $previous in
-    --log | --report | --iolist | --retest)
+    --log | --report | --iolist | --retest | --vcd | --html)
         compopt -o filenames 2> /dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$current")
         return 0
         ;;
-    --interval | --count | --inputs | --timeout | --equipment | --site)
+    --interval | --count | --inputs | --timeout | --equipment | --site | --from | --to)
         return 0
         ;;
     esac
@@ -65,6 +68,18 @@ _rioconsole()
         remaining+=" $word"
     done
     mapfile -t COMPREPLY < <(compgen -W "$remaining" -- "$current")
+    # timeline's log, until it is given: a word that is no option nor an option's value.
+    if [[ ${COMP_WORDS[1]} == timeline ]]; then
+        for ((index = 2; index < COMP_CWORD; index++)); do
+            case ${COMP_WORDS[index]} in
+            --vcd | --html | --iolist | --from | --to) ((index++)) ;;
+            -*) ;;
+            *) return 0 ;;
+            esac
+        done
+        compopt -o filenames 2> /dev/null
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -- "$current")
+    fi
     return 0
 }
 

@@ -20,6 +20,8 @@ struct WholeFile {
     // The temporary file while a write is under way; empty otherwise.
     std::string temporary;
     bool existed = false;
+    // The temporary file, open, while a write in pieces is under way.
+    intptr_t handle = -1;
 };
 
 // Readies path: follows a link, checks that it is not a folder (on POSIX,
@@ -35,7 +37,15 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
 // again.
 bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason);
 
-// Removes the temporary file of a write under way, if any.
+// The same in pieces, for contents too large to hold: start, then append
+// each piece to the temporary file, then finish, which puts it in place. False,
+// with the system's reason, when a step fails: the file is then as it was
+// before, and nothing of the temporary file is left.
+bool startwholefile(WholeFile& file, std::string& reason);
+bool appendwholefile(WholeFile& file, const std::string& piece, std::string& reason);
+bool finishwholefile(WholeFile& file, std::string& reason);
+
+// Closes and removes the temporary file of a write under way, if any.
 void dropwholefile(WholeFile& file);
 
 // writes contents as the whole file at path, replacing one that is there.

@@ -21,7 +21,7 @@ clang_format=$(newest clang-format)
 clang_tidy=$(newest clang-tidy)
 
 sources=$(git ls-files '*.cpp' '*.hpp')
-folders=(app bench check commandline commands fieldbus inputs menu platform requests scan session simmodule watch)
+folders=(app bench check commandline commands fieldbus inputs menu platform requests scan session simmodule timeline watch)
 # The 32-bit call routine and the test libraries that only Windows builds
 # are analysed with the Windows sources.
 windows_only='platform/windows/|_i386\.cpp$|tests/libraries/depend'

@@ -22,8 +22,12 @@
 namespace {
 
 const int endingsignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// The signal of the hooks' timer.
-constexpr int timersignal = SIGALRM;
+// The signal of the hooks' timer: a real-time one, which no library's
+// alarm() or sleep() touches.
+int timersignal()
+{
+    return SIGRTMIN;
+}
 
 InterruptionHooks hooks;
 std::atomic<int> caughtsignal{0};
@@ -144,7 +148,7 @@ void watchforinterruption(const InterruptionHooks& given)
     (void)makepipe(wakeread, wakewrite);
     sigevent expiry = {};
     expiry.sigev_notify = SIGEV_SIGNAL;
-    expiry.sigev_signo = timersignal;
+    expiry.sigev_signo = timersignal();
     havelooktimer = timer_create(CLOCK_MONOTONIC, &expiry, &looktimer) == 0;
     action.sa_handler = onsignal;
     // A library call that a signal meets goes on; the session ends after it.
@@ -162,7 +166,7 @@ void watchforinterruption(const InterruptionHooks& given)
         (void)sigaction(signalnumber, &action, nullptr);
     }
     action.sa_handler = onlooktimer;
-    (void)sigaction(timersignal, &action, nullptr);
+    (void)sigaction(timersignal(), &action, nullptr);
 }
 
 bool sessioninterrupted()

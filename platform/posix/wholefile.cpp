@@ -124,6 +124,12 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
 
 bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason)
 {
+    return startwholefile(file, reason) && appendwholefile(file, contents, reason) &&
+           finishwholefile(file, reason);
+}
+
+bool startwholefile(WholeFile& file, std::string& reason)
+{
     if (!maketemporary(file, reason)) {
         return false;
     }
@@ -134,11 +140,28 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
         dropwholefile(file);
         return false;
     }
+    file.handle = descriptor;
+    return true;
+}
+
+bool appendwholefile(WholeFile& file, const std::string& piece, std::string& reason)
+{
+    if (!writeall(static_cast<int>(file.handle), piece)) {
+        reason = systemreason(errno);
+        dropwholefile(file);
+        return false;
+    }
+    return true;
+}
+
+bool finishwholefile(WholeFile& file, std::string& reason)
+{
+    const int descriptor = static_cast<int>(file.handle);
+    file.handle = -1;
     struct stat status = {};
     // A file replaced keeps its permissions; synced before the rename, so
     // that a crash cannot leave the name on bytes that never reached the disk.
-    bool done = writeall(descriptor, contents) &&
-                (stat(file.path.c_str(), &status) != 0 ||
+    bool done = (stat(file.path.c_str(), &status) != 0 ||
                  fchmod(descriptor, status.st_mode & 07777U) == 0) &&
                 fsync(descriptor) == 0;
     int error = done ? 0 : errno;
@@ -166,6 +189,10 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
 
 void dropwholefile(WholeFile& file)
 {
+    if (file.handle >= 0) {
+        (void)close(static_cast<int>(file.handle));
+        file.handle = -1;
+    }
     if (!file.temporary.empty()) {
         (void)unlink(file.temporary.c_str());
         file.temporary.clear();

@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -104,22 +105,51 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
 
 bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason)
 {
+    return startwholefile(file, reason) && appendwholefile(file, contents, reason) &&
+           finishwholefile(file, reason);
+}
+
+bool startwholefile(WholeFile& file, std::string& reason)
+{
     if (!maketemporary(file, reason)) {
         return false;
     }
-    const std::wstring temporary = widename(file.temporary);
-    const std::wstring target = widename(file.path);
-    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+    const HANDLE handle = CreateFileW(widename(file.temporary).c_str(), GENERIC_WRITE, 0, nullptr,
                                       TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = systemreason(GetLastError());
         dropwholefile(file);
         return false;
     }
-    DWORD written = 0;
-    bool done = WriteFile(handle, contents.data(), static_cast<DWORD>(contents.size()), &written,
-                          nullptr) != 0 &&
-                written == contents.size() && FlushFileBuffers(handle) != 0;
+    file.handle = reinterpret_cast<intptr_t>(handle);
+    return true;
+}
+
+bool appendwholefile(WholeFile& file, const std::string& piece, std::string& reason)
+{
+    const auto handle = reinterpret_cast<HANDLE>(file.handle);
+    size_t done = 0;
+    while (done < piece.size()) {
+        // At most 1 GiB at a time: WriteFile counts in a DWORD.
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(piece.size() - done, 1U << 30U));
+        DWORD written = 0;
+        if (WriteFile(handle, piece.data() + done, chunk, &written, nullptr) == 0 || written == 0) {
+            reason = systemreason(GetLastError());
+            dropwholefile(file);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool finishwholefile(WholeFile& file, std::string& reason)
+{
+    const auto handle = reinterpret_cast<HANDLE>(file.handle);
+    file.handle = -1;
+    const std::wstring temporary = widename(file.temporary);
+    const std::wstring target = widename(file.path);
+    bool done = FlushFileBuffers(handle) != 0;
     DWORD error = done ? ERROR_SUCCESS : GetLastError();
     (void)CloseHandle(handle);
     if (done) {
@@ -143,6 +173,10 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
 
 void dropwholefile(WholeFile& file)
 {
+    if (file.handle != -1) {
+        (void)CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+        file.handle = -1;
+    }
     if (!file.temporary.empty()) {
         (void)DeleteFileW(widename(file.temporary).c_str());
         file.temporary.clear();

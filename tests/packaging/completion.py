@@ -15,10 +15,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from helptext import help_text, named  # noqa: E402
 from program import report  # noqa: E402
 
-COMMANDS = ["read", "write", "watch", "check", "scan", "--help", "-h", "--version"]
+COMMANDS = ["read", "write", "watch", "check", "scan", "timeline", "--help", "-h", "--version"]
 WATCH = ["--equipment", "--interval", "--count", "--lines", "--json", "--log", "--iolist"]
 CHECK = ["--equipment", "--inputs", "--interval", "--timeout", "--report", "--iolist", "--site",
          "--retest", "--force"]
+TIMELINE = ["--vcd", "--html", "--iolist", "--from", "--to"]
 
 # (the words typed, the last one being completed; what is offered)
 CASES = [
@@ -60,6 +61,14 @@ CASES = [
     ("rioconsole check --report l", ["loopcheck.csv"]),
     ("rioconsole check --report reports/", ["reports/march.csv"]),
     ("rioconsole-sim watch --c", ["--count"]),
+    ("rioconsole timeline ", TIMELINE + ["loopcheck.csv", "reports", "wiring.csv"]),
+    ("rioconsole timeline w", ["wiring.csv"]),
+    ("rioconsole timeline wiring.csv ", TIMELINE),
+    ("rioconsole timeline --html page.html ",
+     ["--vcd", "--iolist", "--from", "--to", "loopcheck.csv", "reports", "wiring.csv"]),
+    ("rioconsole timeline wiring.csv --vcd w", ["wiring.csv"]),
+    ("rioconsole timeline wiring.csv --html page.html --", ["--vcd", "--iolist", "--from", "--to"]),
+    ("rioconsole timeline wiring.csv --from ", []),
     ("rioconsole --version ", []),
     ("rioconsole reed ", []),
 ]

@@ -36,7 +36,7 @@ def listed_options(block):
     with options in brackets."""
     commands = {}
     for line in block.splitlines():
-        match = re.match(r"rioconsole (\w+) (\[.*)", line)
+        match = re.match(r"rioconsole (\w+) ((?:[A-Z]+ )*\[.*)", line)
         if match:
             commands[match.group(1)] = [" ".join(group.split()) for group in
                                         re.findall(r"\[(--[^\]]+)\]", match.group(2))]

@@ -8,6 +8,7 @@
 #include "commandline/dispatch.hpp"
 #include "commandline/usage.hpp"
 #include "commands/readwriteoptions.hpp"
+#include "timeline/timelineoptions.hpp"
 #include "scan/scanoptions.hpp"
 #include "watch/watchoptions.hpp"
 
@@ -61,6 +62,11 @@ std::string described(const Command& command)
                (scan->equipments == ScanOptions::everyequipment() ? std::string("0-126")
                                                                   : joined(scan->equipments)) +
                (scan->json ? " json" : "");
+    }
+    if (const auto* timeline = optionsin<TimelineOptions>(command)) {
+        return "timeline '" + timeline->logfile + "' vcd '" + timeline->vcdfile + "' html '" +
+               timeline->htmlfile + "' iolist '" + timeline->iolistfile + "' from '" +
+               timeline->from + "' to '" + timeline->to + "'";
     }
     const auto& check = *optionsin<CheckOptions>(command);
     return "check inputs " + joined(check.inputs) + " interval " +
@@ -129,7 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Each command's own help, wherever it is asked for among its options.
         GoodLine{{"read", "--help"}, "help read"}, GoodLine{{"write", "-h"}, "help write"},
         GoodLine{{"write", "1", "--help"}, "help write"}, GoodLine{{"watch", "-h"}, "help watch"},
-        GoodLine{{"check", "--inputs", "3", "--help"}, "help check"}));
+        GoodLine{{"check", "--inputs", "3", "--help"}, "help check"},
+        // The log wherever it stands among the options.
+        GoodLine{{"timeline", "wiring.csv", "--vcd", "w.vcd"},
+                 "timeline 'wiring.csv' vcd 'w.vcd' html '' iolist '' from '' to ''"},
+        GoodLine{{"timeline", "--html", "w.html", "--from", "02:00", "wiring.csv", "--to",
+                  "2026-03-09T03:00", "--iolist", "elenco.csv"},
+                 "timeline 'wiring.csv' vcd '' html 'w.html' iolist 'elenco.csv' from '02:00' "
+                 "to '2026-03-09T03:00'"},
+        GoodLine{{"timeline", "--vcd", "wiring.csv", "--html", "-"},
+                 "bad: timeline vuole il LOG di watch da leggere"},
+        GoodLine{{"timeline", "wiring.csv", "--help"}, "help timeline"}));
 
 class BadCommandLine : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -218,7 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"check", "--timeout", "86401"},
         std::vector<std::string>{"check", "--timeout", "1.5"},
         std::vector<std::string>{"check", "--report", ""},
-        std::vector<std::string>{"check", "--report", "a.csv", "--report", "b.csv"}));
+        std::vector<std::string>{"check", "--report", "a.csv", "--report", "b.csv"},
+        std::vector<std::string>{"timeline"}, std::vector<std::string>{"timeline", "wiring.csv"},
+        std::vector<std::string>{"timeline", "a.csv", "b.csv", "--vcd", "w.vcd"},
+        std::vector<std::string>{"timeline", "a.csv", "--vcd"},
+        std::vector<std::string>{"timeline", "a.csv", "--vcd", "x", "--vcd", "y"},
+        std::vector<std::string>{"timeline", "a.csv", "--html", "x", "--from", ""}));
 
 TEST(CommandLine, AnInputListNamesItsFault)
 {
@@ -301,7 +322,8 @@ TEST(CommandLine, EachHelpNamesTheOptionsTaken)
         "[--log FILE] [--iolist FILE] | check [--equipment N] [--inputs LIST] [--interval MS] "
         "[--timeout S] [--report FILE] [--iolist FILE] [--site TEXT] [--retest FILE] [--force] | scan "
         "[--equipment LIST] "
-        "[--json] | --help | --version]\n");
+        "[--json] | timeline LOG [--vcd FILE] [--html FILE] [--iolist FILE] [--from TIME] "
+        "[--to TIME] | --help | --version]\n");
     EXPECT_NE(commandhelp("check").find("  --timeout S     secondi di attesa per ogni ingresso "
                                         "(senza: fino a Invio)\n                  intero da 1 a "
                                         "86400\n"),
