@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "check/reportrows.hpp"
-#include "inputs/times.hpp"
 #include "inputs/html.hpp"
+#include "inputs/times.hpp"
 
 // The module, as the reports name it.
 extern const char modulename[];

@@ -97,6 +97,9 @@ Opening openbus(const FieldbusLibrary& library, int16_t& status)
     }
     {
         const CallInProgress progress(initbuscall);
+        // A signal may have come since the look above: once the call is
+        // registered, the handler sees it and this look sees the signal.
+        // cppcheck-suppress identicalConditionAfterEarlyExit
         if (stopped) {
             return Opening::interrupted;
         }

@@ -3,8 +3,8 @@
 // time, so that memory does not grow with it.
 #pragma once
 
-#include "timeline/timelineoptions.hpp"
 #include "session/streams.hpp"
+#include "timeline/timelineoptions.hpp"
 
 // Returns the exit status: 2 for a log or an I/O list that cannot be read or
 // is refused, or a window that misses the log; 4 for an output that cannot

@@ -25,9 +25,8 @@ int outputerror = 0;
 
 int openoutput()
 {
-    struct stat output = {};
-    if (fstat(STDOUT_FILENO, &output) != 0 ||
-        (!S_ISFIFO(output.st_mode) && !S_ISCHR(output.st_mode))) {
+    struct stat kind = {};
+    if (fstat(STDOUT_FILENO, &kind) != 0 || (!S_ISFIFO(kind.st_mode) && !S_ISCHR(kind.st_mode))) {
         return STDOUT_FILENO;
     }
     const int flags = fcntl(STDOUT_FILENO, F_GETFL);

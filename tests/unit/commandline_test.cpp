@@ -8,8 +8,8 @@
 #include "commandline/dispatch.hpp"
 #include "commandline/usage.hpp"
 #include "commands/readwriteoptions.hpp"
-#include "timeline/timelineoptions.hpp"
 #include "scan/scanoptions.hpp"
+#include "timeline/timelineoptions.hpp"
 #include "watch/watchoptions.hpp"
 
 namespace {
@@ -320,7 +320,8 @@ TEST(CommandLine, EachHelpNamesTheOptionsTaken)
         "uso: rioconsole [read [--equipment N] [--json] [BYTE] | write [--equipment N] COUNT "
         "FIRST B0 B1 | watch [--equipment N] [--interval MS] [--count N] [--lines] [--json] "
         "[--log FILE] [--iolist FILE] | check [--equipment N] [--inputs LIST] [--interval MS] "
-        "[--timeout S] [--report FILE] [--iolist FILE] [--site TEXT] [--retest FILE] [--force] | scan "
+        "[--timeout S] [--report FILE] [--iolist FILE] [--site TEXT] [--retest FILE] [--force] | "
+        "scan "
         "[--equipment LIST] "
         "[--json] | timeline LOG [--vcd FILE] [--html FILE] [--iolist FILE] [--from TIME] "
         "[--to TIME] | --help | --version]\n");

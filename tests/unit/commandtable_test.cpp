@@ -128,7 +128,8 @@ TEST(CommandTable, HoldsEveryCommandOnce)
         names.emplace_back(row.name);
         EXPECT_EQ(commandrow(row.name), &row);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"read", "write", "watch", "check", "scan", "timeline"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"read", "write", "watch", "check", "scan", "timeline"}));
     EXPECT_EQ(commandrow("reed"), nullptr);
 }
 
