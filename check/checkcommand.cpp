@@ -8,6 +8,7 @@
 #include "check/checkreport.hpp"
 #include "check/checksheets.hpp"
 #include "check/htmlreport.hpp"
+#include "check/reportwriter.hpp"
 #include "check/wiringcheck.hpp"
 #include "inputs/inputbits.hpp"
 #include "inputs/readloop.hpp"
@@ -23,6 +24,7 @@ namespace {
 using clock = std::chrono::steady_clock;
 
 const char writtenlead[] = "rapporto scritto: ";
+const char stalelead[] = "rapporto NON aggiornato: ";
 const char sitelead[] = "impianto: ";
 const char retestlead[] = "riverifica del rapporto ";
 const char pausednote[] = "rioconsole: la fine dell'input non termina la verifica: q per terminare";
@@ -35,8 +37,9 @@ struct ReportFile {
     std::string path;
     WholeFile* file;
     // No write has failed since the last that took; false while they fail,
-    // which is said once.
+    // which is said once, with the reason of the last failure.
     bool written;
+    std::string reason;
 };
 
 struct CheckRun {
@@ -51,6 +54,8 @@ struct CheckRun {
     ReportFile csv;
     ReportFile page;
     ReportFile workbook;
+    // Writes them on a thread of its own: the reads never wait for a disk.
+    ReportWriterHandle writer;
     // The head of the page to print, and the failed reads it counts.
     CheckPage head;
     // The moments of the check: milliseconds since the epoch when it
@@ -71,20 +76,33 @@ clock::time_point timeof(const CheckRun& run, int64_t moment)
     return run.started + std::chrono::milliseconds(moment - run.startedms);
 }
 
-// Writes one report whole. A write that fails has a line on standard error,
-// once until one takes again: a disk that is full for a moment loses no
-// later result.
-void writereportfile(CheckRun& run, ReportFile& report, const std::string& contents)
+ReportFile& reportat(CheckRun& run, size_t index)
 {
-    if (report.path.empty()) {
-        return;
+    ReportFile* const reports[] = {&run.csv, &run.page, &run.workbook};
+    return *reports[index];
+}
+
+// What came of the writes that ended. A write that fails has a line on
+// standard error, once until one takes again: a disk that is full for a
+// moment loses no later result.
+void takewrites(CheckRun& run)
+{
+    for (const ReportOutcome& outcome : takeoutcomes(*run.writer)) {
+        ReportFile& report = reportat(run, outcome.index);
+        if (!outcome.written && report.written) {
+            run.streams.err << reportproblem(report.path, outcome.reason) << "\n";
+        }
+        report.written = outcome.written;
+        report.reason = outcome.reason;
     }
-    std::string reason;
-    const bool written = rewritewholefile(*report.file, contents, reason);
-    if (!written && report.written) {
-        run.streams.err << reportproblem(report.path, reason) << "\n";
+}
+
+// Hands one report whole to the writer.
+void writereportfile(CheckRun& run, size_t index, std::string contents)
+{
+    if (!reportat(run, index).path.empty()) {
+        queuereport(*run.writer, index, std::move(contents));
     }
-    report.written = written;
 }
 
 // The rows of the reports as they stand: the inputs not judged yet are non
@@ -108,7 +126,7 @@ IoList reportnames(const CheckRun& run)
 void writereport(CheckRun& run)
 {
     const std::vector<ReportRow> rows = currentrows(run);
-    writereportfile(run, run.csv, checkreport(rows, run.files.retest));
+    writereportfile(run, 0, checkreport(rows, run.files.retest));
     if (run.page.path.empty() && run.workbook.path.empty()) {
         return;
     }
@@ -117,8 +135,8 @@ void writereport(CheckRun& run)
     run.head.onatrest =
         run.state.started ? onatrest(run.state.names, run.state.results, run.state.rest) : "-";
     fillcheckpage(run.head, rows, reportnames(run));
-    writereportfile(run, run.page, checkpage(run.head));
-    writereportfile(run, run.workbook, checkworkbook(run.head, rows));
+    writereportfile(run, 1, checkpage(run.head));
+    writereportfile(run, 2, checkworkbook(run.head, rows));
 }
 
 // Counts a failed read for the page: how many, and each status once.
@@ -143,6 +161,7 @@ void writeoutput(CheckRun& run, const CheckOutput& output)
     if (output.resultschanged && !checkover(run.state)) {
         writereport(run);
     }
+    takewrites(run);
 }
 
 // Each line that has ended goes to the check; at the end of a pipe or a
@@ -234,14 +253,16 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
                  std::string(),
                  true,
                  files,
-                 ReportFile{options.reportpath, &files.csv, true},
-                 ReportFile{options.pagepath, &files.page, true},
-                 ReportFile{options.workbookpath, &files.workbook, true},
+                 ReportFile{options.reportpath, &files.csv, true, std::string()},
+                 ReportFile{options.pagepath, &files.page, true, std::string()},
+                 ReportFile{options.workbookpath, &files.workbook, true, std::string()},
+                 startreportwriter({&files.csv, &files.page, &files.workbook}),
                  CheckPage{},
                  started,
                  startedms};
     // startcheck copies what it is given; cppcheck takes its result for a view of it.
     // cppcheck-suppress danglingTemporaryLifetime
+    run.state.intervalms = options.intervalms;
     run.head.site = options.site;
     run.state.equipment = options.equipment;
     run.head.equipment = options.equipment;
@@ -277,16 +298,24 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
         status = exitbusfailure;
     }
     writereport(run);
+    stopreportwriter(*run.writer);
+    takewrites(run);
     dropcheckfiles(files);
+    // The last lines say what became of each report, on both streams when
+    // it is stale.
     for (const ReportFile* report : {&run.csv, &run.page, &run.workbook}) {
         if (report->path.empty()) {
             continue;
         }
         if (report->written) {
             streams.out << writtenlead << report->file->path << "\n";
-        } else {
-            status = exitoutputfailed;
+            continue;
         }
+        const std::string stale =
+            stalelead + report->file->path + (report->reason.empty() ? "" : ": " + report->reason);
+        streams.out << stale << "\n";
+        streams.err << "rioconsole: " << stale << "\n";
+        status = exitoutputfailed;
     }
     streams.out.flush();
     return endingstatus(streams.out, status);

@@ -1,4 +1,4 @@
-// The operator's keys in a wiring check: Enter, r and q.
+// The operator's keys in a wiring check: Enter, s, r and q.
 #include <string>
 
 #include "check/checksteps.hpp"
@@ -7,8 +7,9 @@
 
 namespace {
 
-const char keyshint[] = "rioconsole: tasti della verifica: Invio per l'ingresso successivo, r per "
-                        "ripetere il precedente, q per terminare";
+const char keyshint[] = "rioconsole: tasti della verifica: Invio per l'ingresso successivo, s per "
+                        "saltarlo, r per ripetere il precedente, q per terminare";
+const char skipdetail[] = "saltato";
 const char norestnote[] = "rioconsole: nessun ingresso in attesa: manca ancora una lettura "
                           "riuscita del modulo";
 const char settlingnote[] = "rioconsole: nessun ingresso in attesa: gli ingressi non sono ancora "
@@ -47,12 +48,15 @@ CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment)
     const std::string key = trimmed(line, " \t\r\n");
     if (key == "q" || key == "Q") {
         finish(state, output);
-    } else if (key != "r" && key != "R" && !key.empty()) {
+    } else if (key != "r" && key != "R" && key != "s" && key != "S" && !key.empty()) {
         output.notes.emplace_back(keyshint);
-    } else if (state.phase == CheckPhase::settling && (!state.started || key.empty())) {
+    } else if (state.phase == CheckPhase::settling &&
+               (!state.started || (key != "r" && key != "R"))) {
         output.notes.emplace_back(state.havegood ? settlingnote : norestnote);
     } else if (key.empty()) {
         moveon(state, output);
+    } else if (key == "s" || key == "S") {
+        skipturn(state, skipdetail, output);
     } else {
         checkagain(state, output);
     }

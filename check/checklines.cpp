@@ -12,6 +12,10 @@ namespace {
 
 const char asktail[] = ": azionare e rilasciare";
 const char backtail[] = ": tornato a riposo";
+const char apartlead[] = ": cambiato a parte, ";
+const char aparttail[] = " ms dopo il primo: non giudicato in questo turno";
+const char gaplead[] = "letture sospese ";
+const char outsidetail[] = " (fuori verifica)";
 const char summaryline[] = "riepilogo della verifica del cablaggio";
 const char countslead[] = "esiti: ";
 const char* const signlines[] = {"Eseguito da:", "Data:", "Firma:"};
@@ -56,7 +60,13 @@ std::string onatrest(const IoList& names, const std::vector<InputResult>& result
         results.begin(), results.end(), uint16_t{0}, [](uint16_t mask, const InputResult& result) {
             return static_cast<uint16_t>(mask | inputbit(result.input));
         });
-    const std::string on = namedinputs(names, static_cast<uint16_t>(rest & listed), ", ");
+    std::string on;
+    for (int32_t input = 0; input < inputcount; ++input) {
+        if ((rest & inputbit(input)) != 0) {
+            on += (on.empty() ? "" : ", ") + inputname(names, input) +
+                  ((listed & inputbit(input)) != 0 ? "" : outsidetail);
+        }
+    }
     return on.empty() ? "nessuno" : on;
 }
 
@@ -77,6 +87,16 @@ std::string askline(const IoList& names, int8_t input)
 std::string backline(const IoList& names, int32_t input)
 {
     return "ingresso " + inputname(names, input) + backtail;
+}
+
+std::string apartline(const IoList& names, int32_t input, int64_t after)
+{
+    return "ingresso " + inputname(names, input) + apartlead + std::to_string(after) + aparttail;
+}
+
+std::string gapline(int64_t gap)
+{
+    return gaplead + std::to_string(gap) + " ms";
 }
 
 std::string resultline(const IoList& names, const InputResult& result)

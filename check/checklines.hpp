@@ -19,7 +19,8 @@ std::string inputname(const IoList& names, int32_t input);
 // The inputs of mask in rising order, named, joined by separator: "3 PS104+4".
 std::string namedinputs(const IoList& names, uint16_t mask, const char* separator);
 
-// The inputs of the check that are on in rest, named: "9 FC110, 12", or "nessuno".
+// The inputs on in rest, named, those outside the check marked:
+// "9 FC110, 12 (fuori verifica)", or "nessuno".
 std::string onatrest(const IoList& names, const std::vector<InputResult>& results, uint16_t rest);
 
 // "ingresso 3 (byte 0, bit 3) PS104 Pressostato aria; linea 2: azionare e rilasciare"
@@ -27,6 +28,12 @@ std::string askline(const IoList& names, int8_t input);
 
 // "ingresso 3 PS104: tornato a riposo"
 std::string backline(const IoList& names, int32_t input);
+
+// "ingresso 5: cambiato a parte, 1500 ms dopo il primo: non giudicato in questo turno"
+std::string apartline(const IoList& names, int32_t input, int64_t after);
+
+// "letture sospese 4012 ms": no read for that long.
+std::string gapline(int64_t gap);
 
 // "ingresso 3 PS104: scambiato (4 FC105)"
 std::string resultline(const IoList& names, const InputResult& result);

@@ -19,7 +19,13 @@ constexpr int32_t quietreads = 2;
 
 // Two edges of one input closer than this, in milliseconds, are a worn
 // contact's bounce; a human's presses of a push button are further apart.
+// Inputs whose first changes are closer than this change together (a bridge).
 constexpr int64_t bouncems = 40;
+
+// A read later than the interval of the reads by more than this, in
+// milliseconds (a slow driver, a machine too busy to make the reads on
+// time), ends a gap in the reads: said, and never judged.
+constexpr int64_t readgapms = 150;
 
 // A bus that does not answer for this many timeouts in a row, and at least
 // this many milliseconds, ends the check.
@@ -65,6 +71,10 @@ enum class CheckPhase : int8_t {
 // Input masks: bit N is input N.
 struct Activation {
     uint16_t away = 0; // the inputs that left the rest state
+    // Of those, the inputs that left it within bouncems of the first change,
+    // and the ones that left it later, apart.
+    uint16_t together = 0;
+    uint16_t apart = 0;
     uint16_t last = 0; // the inputs at the last good read
     int32_t edges = 0; // those of the input asked for
     bool bounced = false;
@@ -84,6 +94,8 @@ struct CheckState {
     size_t current = 0;
     // 0: no timeout and no bound on the waits.
     int64_t timeoutms = 0;
+    // The interval at which the caller reads, in milliseconds.
+    int64_t intervalms = 0;
     int64_t start = 0;
     // The latest moment seen.
     int64_t now = 0;
@@ -119,6 +131,12 @@ struct CheckState {
     bool havegood = false;
     // At rest for quietms, at good reads, since the last change.
     bool ready = false;
+    // The moment of the last read, good or failing, once there was one.
+    bool haveread = false;
+    int64_t lastread = 0;
+    // After a gap in the reads or a long silence of the bus, in a turn: the
+    // inputs settle afresh before anything more is judged.
+    bool resettling = false;
 };
 
 struct CheckRead {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "check/checkstate.hpp"
 
@@ -25,6 +26,10 @@ void follow(CheckState& state, CheckOutput& output);
 // Ends the check: every input without a verdict is non provato, and the
 // summary follows.
 void finish(CheckState& state, CheckOutput& output);
+
+// The turn of the input asked for ends non provato, with detail: skipped, or
+// across a gap in the reads.
+void skipturn(CheckState& state, const std::string& detail, CheckOutput& output);
 
 // The operator moved on from the input asked for, or its timeout passed.
 void moveon(CheckState& state, CheckOutput& output);

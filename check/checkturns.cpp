@@ -107,12 +107,15 @@ void judge(CheckState& state, Verdict verdict, const std::string& detail, CheckO
 // bridge nor a swap and has not ended, which is for the caller to judge.
 bool judgeactivation(CheckState& state, bool ended, CheckOutput& output)
 {
+    // The first inputs to change decide; those that changed later, apart,
+    // had their lines.
+    const uint16_t together = state.activation.together;
     const Activation& activation = state.activation;
     const uint16_t self = inputbit(state.results[state.current].input);
-    if (countinputs(activation.away) > 1) {
-        judge(state, Verdict::insieme, namedinputs(state.names, activation.away, "+"), output);
-    } else if (activation.away != self) {
-        judge(state, Verdict::scambiato, namedinputs(state.names, activation.away, "+"), output);
+    if (countinputs(together) > 1) {
+        judge(state, Verdict::insieme, namedinputs(state.names, together, "+"), output);
+    } else if (together != self) {
+        judge(state, Verdict::scambiato, namedinputs(state.names, together, "+"), output);
     } else if (!ended) {
         return false;
     } else if (activation.edges > 2 && activation.bounced) {
@@ -131,9 +134,23 @@ void follow(CheckState& state, CheckOutput& output)
 {
     Activation& activation = state.activation;
     const uint16_t now = state.value;
+    const auto fresh = static_cast<uint16_t>((now ^ state.rest) & ~activation.away);
+    if (activation.away == 0 || state.now - activation.firstchange < bouncems) {
+        activation.together = static_cast<uint16_t>(activation.together | fresh);
+    } else if (fresh != 0) {
+        activation.apart = static_cast<uint16_t>(activation.apart | fresh);
+        for (int32_t input = 0; input < inputcount; ++input) {
+            if ((fresh & inputbit(input)) != 0) {
+                output.lines.push_back(
+                    apartline(state.names, input, state.now - activation.firstchange));
+            }
+        }
+    }
     const auto changes = static_cast<uint16_t>(now ^ activation.last);
-    if (changes != 0) {
+    if ((changes & ~activation.apart) != 0) {
         activation.lastchange = state.now;
+    }
+    if (changes != 0) {
         if ((changes & inputbit(state.results[state.current].input)) != 0) {
             if (activation.edges > 0 && state.now - activation.lastedge < bouncems) {
                 activation.bounced = true;
@@ -147,6 +164,11 @@ void follow(CheckState& state, CheckOutput& output)
     if (now == state.rest && settled(state)) {
         (void)judgeactivation(state, true, output);
     }
+}
+
+void skipturn(CheckState& state, const std::string& detail, CheckOutput& output)
+{
+    judge(state, Verdict::nonprovato, detail, output);
 }
 
 // The operator moved on, or the timeout passed.

@@ -14,8 +14,8 @@ namespace {
 
 // The check's texts.
 const char introline[] = "verifica del cablaggio: un ingresso alla volta, azionato e rilasciato";
-const char keysline[] = "tasti: Invio passa all'ingresso successivo, r ripete il precedente, q "
-                        "termina";
+const char keysline[] = "tasti: Invio passa all'ingresso successivo, s salta un ingresso che non "
+                        "si raggiunge, r ripete il precedente, q termina";
 const char restlead[] = "stato di riposo: ";
 const char newrestlead[] = "nuovo stato di riposo: ";
 const char onatrestlead[] = "ingressi attivi a riposo: ";
@@ -48,6 +48,23 @@ void takeback(CheckState& state, uint16_t back, CheckOutput& output)
     state.held = static_cast<uint16_t>(state.held & ~back);
 }
 
+// The inputs as they are now become the rest state in place of the one
+// before, said when it differs. An input newly away is held, so that its
+// going back is seen as such.
+void changerest(CheckState& state, CheckOutput& output)
+{
+    const uint16_t now = state.value;
+    takeback(state, static_cast<uint16_t>(state.held & ~(now ^ state.heldformer)), output);
+    const auto newaway = static_cast<uint16_t>((now ^ state.rest) & ~state.held);
+    state.heldformer =
+        static_cast<uint16_t>((state.heldformer & ~newaway) | (state.rest & newaway));
+    state.held = static_cast<uint16_t>(state.held | newaway);
+    if (now != state.rest) {
+        output.lines.push_back(newrestlead + restbits(now));
+    }
+    state.rest = now;
+}
+
 // The inputs as they are now become the rest state: the first one, or a new
 // one after a verdict that left inputs away; then the next input is asked
 // for. unsettled: the wait for them to settle timed out.
@@ -71,17 +88,46 @@ void takerest(CheckState& state, bool unsettled, CheckOutput& output)
         if (!moved.empty()) {
             output.lines.push_back(moved);
         }
-        takeback(state, static_cast<uint16_t>(state.held & ~(now ^ state.heldformer)), output);
-        const auto newaway = static_cast<uint16_t>((now ^ state.rest) & ~state.held);
-        state.heldformer =
-            static_cast<uint16_t>((state.heldformer & ~newaway) | (state.rest & newaway));
-        state.held = static_cast<uint16_t>(state.held | newaway);
-        if (now != state.rest) {
-            output.lines.push_back(newrestlead + restbits(now));
-        }
-        state.rest = now;
+        changerest(state, output);
     }
     asknext(state, output);
+}
+
+// The inputs are to settle afresh before the turn goes on: after a gap in
+// the reads, or after the bus was silent for longer than the quiet time,
+// what they are is not known to be the rest state. An activation in which
+// the input asked for was seen to change goes on.
+void resettle(CheckState& state)
+{
+    state.stablereads = 0;
+    if (state.phase == CheckPhase::following &&
+        (state.activation.away & inputbit(state.results[state.current].input)) != 0) {
+        return;
+    }
+    state.ready = false;
+    if (state.phase == CheckPhase::following) {
+        state.phase = CheckPhase::waiting;
+        state.activation = Activation{};
+    }
+    state.resettling = state.phase == CheckPhase::waiting;
+}
+
+// No read for gap milliseconds before this one: a turn in which the input
+// asked for was not seen to change, in this read either, is not tried.
+void readgap(CheckState& state, int64_t gap, const CheckRead& read, CheckOutput& output)
+{
+    output.lines.push_back(gapline(gap));
+    if (inturn(state)) {
+        const uint16_t self = inputbit(state.results[state.current].input);
+        const bool seen = (state.activation.away & self) != 0 ||
+                          (read.status == 0 && ((inputmask(read.bytes) ^ state.rest) & self) != 0);
+        if (seen) {
+            state.stablereads = 0;
+            return;
+        }
+        skipturn(state, gapline(gap), output);
+    }
+    resettle(state);
 }
 
 } // namespace
@@ -128,6 +174,10 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
     state.answering = true;
     if (failureended(state.failure)) {
         output.lines.push_back(recoveryline(state.equipment));
+        // A failure shorter than the quiet time inside an activation is no change.
+        if (state.havegood && state.now - state.lastgood > quietms) {
+            resettle(state);
+        }
     }
     const bool first = !state.havegood;
     if (!first) {
@@ -155,6 +205,12 @@ void goodread(CheckState& state, uint16_t now, CheckOutput& output)
     if (state.phase == CheckPhase::settling) {
         if (settled(state)) {
             takerest(state, false, output);
+        }
+    } else if (state.resettling) {
+        if (settled(state)) {
+            state.resettling = false;
+            changerest(state, output);
+            wasready = true;
         }
     } else if (state.phase == CheckPhase::following) {
         follow(state, output);
@@ -201,8 +257,16 @@ CheckOutput checkread(CheckState& state, const CheckRead& read)
     if (state.phase == CheckPhase::over) {
         return output;
     }
-    // The time up to a failing read is not known to have been answered.
-    advance(state, read.moment, read.status == 0);
+    const int64_t gap = state.haveread ? read.moment - state.lastread : 0;
+    const bool gapped = gap > state.intervalms + readgapms;
+    state.haveread = true;
+    state.lastread = std::max(read.moment, state.lastread);
+    // The time up to a failing read, or over a gap, is not known to have
+    // been answered.
+    advance(state, read.moment, read.status == 0 && !gapped);
+    if (gapped) {
+        readgap(state, gap, read, output);
+    }
     checkbounds(state, output);
     if (state.phase == CheckPhase::over) {
         return output;

@@ -15,16 +15,26 @@
 // input has been at rest for quietms (a bus failure in between does not undo
 // that); it begins at the first read that differs from the rest state and
 // ends once every input has been at rest again for quietms and quietreads
-// good reads in a row, whatever the interval of the reads. Edges of the input
-// less than bouncems apart are bounce; presses further apart are all the
-// input's own.
+// good reads in a row, whatever the interval of the reads. The inputs whose
+// first changes lie within bouncems of the first one decide: more than one
+// is a bridge, another one alone a swap; an input that changes later, apart,
+// gets a line of its own and is not judged. An input still away when the
+// turn ends is blocked, whatever came after it. Edges of the input less than
+// bouncems apart, more than two of them, are bounce; presses further apart
+// are all the input's own.
 //
 // The bus. A failing read is no change; the quiet time of an end starts
 // again after it. The timeout of a wait counts only the time in which the
 // bus answers. A turn that ends while the bus does not answer, or that had no
-// good read, is non provato, the detail naming the status. With a timeout S,
-// no good read within S of the start, or a bus that does not answer for
-// silencefactor x S (at least silenceminms) later on, ends the check as "q".
+// good read, is non provato, the detail naming the status. A bus that
+// answers again after more than quietms, and a read later than the interval
+// by more than readgapms (said), make the inputs settle afresh before
+// anything more is judged, a rest state that differs said and taken, never
+// an activation; a turn across such a gap in which the input asked for was
+// not seen to change is non provato, the detail naming the gap. With a
+// timeout S, no good read within S of the start, or a bus that does not
+// answer for silencefactor x S (at least silenceminms) later on, ends the
+// check as "q".
 #pragma once
 
 #include <cstdint>
@@ -44,10 +54,11 @@ CheckState startcheck(const std::vector<int8_t>& inputs, int64_t timeoutms, int6
 CheckOutput checkread(CheckState& state, const CheckRead& read);
 
 // One line of the operator's input, without its line end: empty moves on
-// from the input asked for, "r" checks the previous input again (the first
-// input: that one again), "q" ends the check. Surrounding blanks and the
+// from the input asked for (operated, whatever was seen), "s" skips it (non
+// provato, saltato), "r" checks the previous input again (the first input:
+// that one again), "q" ends the check. Surrounding blanks and the
 // case of the letter do not matter; any other line gets a hint, and so do an
-// empty line and "r" while no input is asked for. The result of the input
+// empty line, "s" and "r" while no input is asked for. The result of the input
 // asked again is dropped.
 CheckOutput checkkey(CheckState& state, const std::string& line, int64_t moment);
 

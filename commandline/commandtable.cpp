@@ -456,10 +456,10 @@ const std::vector<CommandRow>& commandtable()
          nullptr,
          {{nullptr,
            "verifica del cablaggio: gli ingressi di LIST (0-15), o dell'elenco I/O di --iolist "
-           "nel suo ordine, uno alla volta, con un esito per ognuno; Invio passa al successivo, r "
-           "ripete il precedente, q termina; --report (fino a tre volte): il rapporto CSV, .html "
-           "da stampare o .xlsx per il foglio di calcolo; --retest verifica di nuovo i guasti e i "
-           "non provati di un rapporto CSV"}},
+           "nel suo ordine, uno alla volta, con un esito per ognuno; Invio passa al successivo, s "
+           "salta un ingresso che non si raggiunge, r ripete il precedente, q termina; --report "
+           "(fino a tre volte): il rapporto CSV, .html da stampare o .xlsx per il foglio di "
+           "calcolo; --retest verifica di nuovo i guasti e i non provati di un rapporto CSV"}},
          {},
          entriesof(checkrules),
          parsecheck,

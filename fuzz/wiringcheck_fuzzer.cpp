@@ -2,8 +2,8 @@
 // failing reads, keys, the passing time) and checks what every verdict may
 // say, against a model kept from the check's own lines and the reads.
 //
-// Input layout: byte 0 the list (1 to 4 of inputs 0-3, starting anywhere),
-// byte 1 the timeout, then events of one to two bytes; when the input ends,
+// Input layout: byte 0 the list (1 to 16 of inputs 0-15 in a row, starting
+// anywhere), byte 1 the timeout, then events of one to two bytes; when the input ends,
 // the time runs on without the operator (a bus that answers at rest, or one
 // that does not answer) and the check must end by itself when it has a
 // timeout; then it is ended as by an interruption.
@@ -31,7 +31,7 @@ const int64_t timeouts[] = {0, 100, 500, 1000, 2000, 3000, 0, 1000};
 const int64_t steps[] = {0,   1,   2,   3,   5,    8,    10,   10,   10,    10,   15,
                          20,  30,  39,  40,  41,   50,   80,   100,  150,   200,  250,
                          299, 300, 301, 500, 1000, 1500, 3000, 5000, 10000, 30000};
-const char* const keys[] = {"", "r", "q", "x", " R\r", "", "", "r"};
+const char* const keys[] = {"", "r", "q", "x", " R\r", "s", "", "r"};
 
 const char* const verdicts[] = {"ok",       "invertito", "insieme",          "scambiato",
                                 "bloccato", "rimbalzi",  "nessuna risposta", "non provato"};
@@ -116,9 +116,23 @@ struct Model {
     uint16_t value = 0;
     bool haverest = false;
     uint16_t rest = 0;
-    // The input asked for, and the inputs that changed since its line.
+    // The input asked for, and the inputs that changed since its line, the
+    // moments of their changes, whether it was at rest then, and whether a
+    // gap in the reads came since.
     int asked = -1;
     uint16_t changed = 0;
+    std::vector<std::vector<int64_t>> edges = std::vector<std::vector<int64_t>>(16);
+    bool askedatrest = false;
+    bool gap = false;
+    // The moment of the last read, once there was one; whether the last key
+    // was s.
+    bool haveread = false;
+    int64_t lastread = 0;
+    bool skipping = false;
+    // The inputs of the read being taken (the last good one for a key or the
+    // time), and the time since the read before it.
+    uint16_t incoming = 0;
+    int64_t sincelast = 0;
     // The verdict last given to each input in a line; empty: none since its
     // last line asking for it.
     std::vector<std::string> given;
@@ -126,6 +140,31 @@ struct Model {
     size_t summaryline = 0;
     std::vector<std::string> summarised;
 };
+
+// Whether every input of mask changed within the bounce time after the
+// first change of one of them.
+bool together(const Model& model, uint16_t mask)
+{
+    for (int first = 0; first < 16; ++first) {
+        if ((mask & bit(first)) == 0) {
+            continue;
+        }
+        for (const int64_t start : model.edges[static_cast<size_t>(first)]) {
+            bool all = true;
+            for (int input = 0; input < 16 && all; ++input) {
+                const std::vector<int64_t>& times = model.edges[static_cast<size_t>(input)];
+                all = (mask & bit(input)) == 0 ||
+                      std::any_of(times.begin(), times.end(), [start](int64_t moment) {
+                          return moment >= start && moment - start < bouncems;
+                      });
+            }
+            if (all) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 size_t position(const Model& model, int input)
 {
@@ -175,6 +214,9 @@ void checkverdict(Model& model, int input, const std::string& said, uint16_t bef
         if (!parselist(detail, '+', named) || (named & ~model.changed) != 0) {
             fail("insieme or scambiato naming an input that did not change after the line", line);
         }
+        if (verdict == "insieme" && !together(model, named)) {
+            fail("insieme of inputs that never changed within the bounce time of each other", line);
+        }
         if (verdict == "insieme" && (named & (named - 1U)) == 0) {
             fail("insieme of one input", line);
         }
@@ -190,15 +232,56 @@ void checkverdict(Model& model, int input, const std::string& said, uint16_t bef
             fail("nessuna risposta for an input that changed after its line", line);
         }
     } else if (verdict == "non provato") {
-        if (!detail.empty() &&
-            (!startswith(detail, "status ") || detail.size() < 8 || detail == "status 0")) {
-            fail("non provato with a detail other than the bus status", line);
+        const bool status =
+            startswith(detail, "status ") && detail.size() >= 8 && detail != "status 0";
+        const bool gap = startswith(detail, "letture sospese ");
+        if (!detail.empty() && !status && !gap && detail != "saltato") {
+            fail("non provato with a detail other than the bus status, a gap or a skip", line);
+        }
+        if ((detail == "saltato") != model.skipping) {
+            fail("saltato other than at the key s", line);
         }
     } else {
         fail("a verdict without a name", line);
     }
+    if (model.skipping && detail != "saltato") {
+        fail("the key s in a turn that did not end non provato (saltato)", line);
+    }
+    if (model.gap && model.askedatrest && !itself &&
+        (verdict == "nessuna risposta" || verdict == "scambiato")) {
+        fail("nessuna risposta or scambiato across a gap in the reads", line);
+    }
     model.given[position(model, input)] = said;
     model.asked = -1;
+    model.skipping = false;
+}
+
+// "ingressi attivi a riposo: 0, 9 (fuori verifica)": every input on at
+// rest, those outside the check marked.
+void checkonatrest(const Model& model, const std::string& list, const std::string& line)
+{
+    uint16_t named = 0;
+    size_t at = 0;
+    while (list != "nessuno" && at < list.size()) {
+        size_t end = list.find(", ", at);
+        end = end == std::string::npos ? list.size() : end;
+        const std::string item = list.substr(at, end - at);
+        const size_t digits = item.find_first_not_of("0123456789");
+        const auto input = static_cast<int>(std::strtol(item.c_str(), nullptr, 10));
+        const bool outside =
+            item.substr(digits == std::string::npos ? item.size() : digits) == " (fuori verifica)";
+        const bool listed =
+            std::find(model.inputs.begin(), model.inputs.end(), input) != model.inputs.end();
+        if (digits == 0 || input > 15 || (named & bit(input)) != 0 || outside == listed ||
+            (!outside && digits != std::string::npos)) {
+            fail("an input on at rest named wrong", line);
+        }
+        named = static_cast<uint16_t>(named | bit(input));
+        at = end + 2;
+    }
+    if (named != model.rest) {
+        fail("the inputs on at rest are not those of the rest state", line);
+    }
 }
 
 void checksummary(Model& model, const std::string& line)
@@ -252,6 +335,14 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
             model.haverest = true;
         } else if (startswith(line, "nuovo stato di riposo: ")) {
             model.rest = parsebits(line.substr(23));
+        } else if (startswith(line, "ingressi attivi a riposo: ")) {
+            checkonatrest(model, line.substr(26), line);
+        } else if (startswith(line, "letture sospese ")) {
+            if (line != "letture sospese " + std::to_string(model.sincelast) + " ms" ||
+                model.sincelast <= readgapms) {
+                fail("a gap in the reads said wrong", line);
+            }
+            model.gap = true;
         } else if (startswith(line, "ingresso ")) {
             const size_t space = line.find_first_of(" :", 9);
             if (space == std::string::npos) {
@@ -264,9 +355,19 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
             if (line[space] == ' ') {
                 model.asked = input;
                 model.changed = 0;
+                model.edges.assign(16, {});
+                model.askedatrest = ((model.incoming ^ model.rest) & bit(input)) == 0;
+                model.gap = false;
                 model.given[position(model, input)].clear();
             } else if (line.substr(space) == ": tornato a riposo") {
                 model.rest = static_cast<uint16_t>(model.rest ^ bit(input));
+            } else if (startswith(line.substr(space), ": cambiato a parte, ")) {
+                const std::string after = line.substr(space + 20);
+                if (model.asked < 0 || std::strtol(after.c_str(), nullptr, 10) < bouncems ||
+                    after.substr(after.find(' ')) != " ms dopo il primo: non giudicato in questo "
+                                                     "turno") {
+                    fail("a change apart said wrong", line);
+                }
             } else {
                 checkverdict(model, input, line.substr(space + 2), before, line);
             }
@@ -319,11 +420,28 @@ struct Run {
         read.bytes[1] = static_cast<uint8_t>(value >> 8U);
         read.moment = moment;
         const uint16_t before = model.value;
-        take(checkread(state, read), before,
+        model.incoming = status == 0 ? value : model.value;
+        model.sincelast = model.haveread ? moment - model.lastread : 0;
+        const CheckOutput output = checkread(state, read);
+        take(output, before,
              status == 0 ? "read " + std::to_string(value) : "fail " + std::to_string(status));
+        if (model.sincelast > readgapms && !checkover(state) &&
+            std::none_of(output.lines.begin(), output.lines.end(), [](const std::string& line) {
+                return startswith(line, "letture sospese ");
+            })) {
+            fail("a gap in the reads not said");
+        }
+        model.haveread = true;
+        model.lastread = std::max(model.lastread, moment);
         if (status == 0) {
             if (model.havevalue) {
-                model.changed = static_cast<uint16_t>(model.changed | (value ^ model.value));
+                const auto changes = static_cast<uint16_t>(value ^ model.value);
+                model.changed = static_cast<uint16_t>(model.changed | changes);
+                for (int input = 0; input < 16; ++input) {
+                    if ((changes & bit(input)) != 0) {
+                        model.edges[static_cast<size_t>(input)].push_back(moment);
+                    }
+                }
             }
             model.havevalue = true;
             model.value = value;
@@ -341,11 +459,18 @@ struct Run {
             state.started && state.current > 0) {
             model.given[state.current - 1].clear();
         }
+        model.skipping = again == "s" && (state.phase == CheckPhase::waiting ||
+                                          state.phase == CheckPhase::following);
+        model.incoming = model.value;
         take(checkkey(state, line, moment), model.value, "key '" + again + "'");
+        if (model.skipping) {
+            fail("the key s in a turn without a verdict");
+        }
     }
 
     void tick()
     {
+        model.incoming = model.value;
         take(checktime(state, moment), model.value, "time");
     }
 };
@@ -358,7 +483,8 @@ void runevents(Run& run, Input& input, uint16_t& value)
         switch (op & 7U) {
         case 0:
         case 1:
-            value = static_cast<uint16_t>(value ^ input.next());
+            // Byte 0 or byte 1.
+            value = static_cast<uint16_t>(value ^ input.next() << (8U * (op & 1U)));
             run.read(0, value);
             run.moment += step;
             break;
@@ -435,8 +561,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t list = input.next();
     const uint8_t timing = input.next();
     std::vector<int8_t> inputs;
-    for (unsigned index = 0; index <= (list & 3U); ++index) {
-        inputs.push_back(static_cast<int8_t>(((list >> 2U) + index) % 4U));
+    for (unsigned index = 0; index <= (list & 15U); ++index) {
+        inputs.push_back(static_cast<int8_t>(((list >> 4U) + index) % 16U));
     }
     Run run{startcheck(inputs, timeouts[timing & 7U], 0), Model{}, 0};
     run.model.inputs = inputs;

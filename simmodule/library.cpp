@@ -36,9 +36,20 @@ struct Simulation {
     std::vector<Station> stations;
     // How long each function takes, as on a slow bus or with a slow driver.
     sim::Delays delays;
+    std::chrono::steady_clock::time_point openedat;
+    sim::Stall stall;
 };
 
 Simulation simulation;
+
+// Milliseconds since the last initbus began: the clock of timed inputs and
+// of the log.
+size_t sinceinitbus()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - simulation.openedat;
+    return static_cast<size_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
 
 // Where call number calls falls in a sequence of values held for repeats
 // calls each; the last value holds for every later call.
@@ -66,7 +77,9 @@ bool loadnextinputs(Station& station)
             return false;
         }
     } else if (!source.sequence.inputs.empty()) {
-        inputs = source.sequence.inputs[sequenceindex(source.sequence.repeats, station.reads)];
+        const sim::InputSequence& sequence = source.sequence;
+        inputs = sequence.inputs[sequenceindex(sequence.repeats,
+                                               sequence.timed ? sinceinitbus() : station.reads)];
     }
     ++station.reads;
     station.module.inputs[0] = inputs[0];
@@ -107,7 +120,8 @@ int16_t nextforced(sim::StatusSequence& sequence)
     if (sequence.statuses.empty()) {
         return 0;
     }
-    const size_t index = sequenceindex(sequence.repeats, sequence.calls);
+    const size_t index =
+        sequenceindex(sequence.repeats, sequence.timed ? sinceinitbus() : sequence.calls);
     ++sequence.calls;
     return sequence.statuses[index];
 }
@@ -117,8 +131,9 @@ bool logging()
     return !simulation.logpath.empty();
 }
 
-// Each line ends with the calling thread, so that a log shows which thread
-// made each call.
+// Each line ends with when the call returned (milliseconds since initbus
+// began) and the calling thread, so that a log shows the reads' times and
+// which thread made each call.
 void logcall(const std::string& line)
 {
     if (!logging()) {
@@ -129,7 +144,7 @@ void logcall(const std::string& line)
     if (file == nullptr) {
         return;
     }
-    (void)std::fprintf(file, "%s thread=%zx\n", line.c_str(), thread);
+    (void)std::fprintf(file, "%s ms=%zu thread=%zx\n", line.c_str(), sinceinitbus(), thread);
     (void)std::fclose(file);
 }
 
@@ -157,6 +172,7 @@ extern "C" {
 
 void initbus(int16_t* status)
 {
+    simulation.openedat = std::chrono::steady_clock::now();
     const char* logpath = std::getenv("RIOSIM_LOG");
     simulation.logpath = logpath != nullptr ? logpath : "";
     simulation.initbusstatus = sim::statusesfrom("RIOSIM_INITBUS_STATUS");
@@ -165,6 +181,7 @@ void initbus(int16_t* status)
     simulation.writestatus = sim::statusesfrom("RIOSIM_WRITE_STATUS");
     setupstations();
     simulation.delays = sim::delaysfrom("RIOSIM_DELAY_MS");
+    simulation.stall = sim::stallfrom("RIOSIM_STALL_MS");
 
     waitforbus(simulation.delays.initbus);
     *status = nextforced(simulation.initbusstatus);
@@ -185,6 +202,11 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
                    int8_t* buffer, int16_t* status)
 {
     waitforbus(simulation.delays.read);
+    sim::Stall& stall = simulation.stall;
+    if (stall.afterms >= 0 && sinceinitbus() >= static_cast<size_t>(stall.afterms)) {
+        stall.afterms = -1;
+        waitforbus(stall.lengthms);
+    }
     Station* station = stationat(*equipment);
     int16_t forced = nextforced(simulation.readstatus);
     if (forced == 0 && station != nullptr && simulation.open) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "simmodule/module.hpp"
 
@@ -70,12 +71,13 @@ void skipspaces(const char*& cursor)
     }
 }
 
-// Parses an optional "*N", N from 1 on: how many calls a value holds for.
-bool parserepeat(const char*& cursor, int64_t& repeat)
+// Parses an optional "*N", N from 1 on: how many calls a value holds for;
+// or, with timed, "@MS": how many milliseconds.
+bool parserepeat(const char*& cursor, int64_t& repeat, bool timed = false)
 {
     skipspaces(cursor);
     repeat = 1;
-    if (*cursor != '*') {
+    if (*cursor != (timed ? '@' : '*')) {
         return true;
     }
     ++cursor;
@@ -89,7 +91,7 @@ bool parserepeat(const char*& cursor, int64_t& repeat)
 // Parses a comma-separated list of 32-bit integers; with repeats, each may
 // be followed by a repeat count, and repeats gets one count per number.
 bool parselist(const char* text, std::vector<int32_t>& numbers,
-               std::vector<int64_t>* repeats = nullptr)
+               std::vector<int64_t>* repeats = nullptr, bool timed = false)
 {
     numbers.clear();
     const char* cursor = text;
@@ -102,7 +104,7 @@ bool parselist(const char* text, std::vector<int32_t>& numbers,
         skipspaces(cursor);
         if (repeats != nullptr) {
             int64_t repeat = 1;
-            if (!parserepeat(cursor, repeat)) {
+            if (!parserepeat(cursor, repeat, timed)) {
                 return false;
             }
             repeats->push_back(repeat);
@@ -133,17 +135,23 @@ bool parseinputs(const std::string& text, InputBytes& inputs)
     return true;
 }
 
-// Two bytes and an optional repeat count, e.g. "0x08,0x00*3".
-bool parserepeatedinputs(const std::string& text, InputBytes& inputs, int64_t& repeat)
+// Two bytes and an optional repeat count, e.g. "0x08,0x00*3", or how long
+// they hold, "0x08,0x00@200"; marker is then '*' or '@', and 0 without one.
+bool parserepeatedinputs(const std::string& text, InputBytes& inputs, int64_t& repeat, char& marker)
 {
-    const size_t star = text.find('*');
+    const size_t at = text.find_first_of("*@");
     repeat = 1;
-    if (star == std::string::npos) {
+    marker = 0;
+    if (at == std::string::npos) {
         return parseinputs(text, inputs);
     }
-    const char* cursor = text.c_str() + star;
-    return parserepeat(cursor, repeat) && *cursor == '\0' &&
-           parseinputs(text.substr(0, star), inputs);
+    marker = text[at];
+    const char* cursor = text.c_str() + at + 1;
+    if (!parsenumber(cursor, repeat) || repeat < 1) {
+        return false;
+    }
+    skipspaces(cursor);
+    return *cursor == '\0' && parseinputs(text.substr(0, at), inputs);
 }
 
 // One delay: "N" for reads and writes, or "function:N" with function one of
@@ -262,7 +270,8 @@ StatusSequence statusesfrom(const char* variable)
         return sequence;
     }
     std::vector<int32_t> numbers;
-    if (!parselist(value, numbers, &sequence.repeats)) {
+    sequence.timed = std::strchr(value, '@') != nullptr;
+    if (!parselist(value, numbers, &sequence.repeats, sequence.timed)) {
         warn(variable, value);
         return StatusSequence{};
     }
@@ -290,7 +299,14 @@ InputSequence inputsequencefrom(const char* variable)
         const size_t end = text.find(';', start);
         InputBytes inputs{};
         int64_t repeat = 1;
-        if (!parserepeatedinputs(text.substr(start, end - start), inputs, repeat)) {
+        char marker = 0;
+        if (sequence.inputs.empty()) {
+            sequence.timed = text.find('@') != std::string::npos;
+        }
+        // A timed sequence gives every step but the last its time; it counts no reads.
+        const bool last = end == std::string::npos;
+        if (!parserepeatedinputs(text.substr(start, end - start), inputs, repeat, marker) ||
+            marker == (sequence.timed ? '*' : '@') || (sequence.timed && !last && marker == 0)) {
             warn(variable, value);
             return standard;
         }
@@ -318,6 +334,27 @@ bool inputsfromfile(const std::string& path, InputBytes& inputs)
         content.pop_back();
     }
     return parseinputs(content, inputs);
+}
+
+Stall stallfrom(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    Stall stall;
+    if (value == nullptr || *value == '\0') {
+        return stall;
+    }
+    const char* colon = std::strchr(value, ':');
+    std::vector<int32_t> after;
+    std::vector<int32_t> length;
+    if (colon == nullptr || !parselist(std::string(value, colon).c_str(), after) ||
+        !parselist(colon + 1, length) || after.size() != 1 || length.size() != 1 || after[0] < 0 ||
+        length[0] < 0) {
+        warn(variable, value);
+        return stall;
+    }
+    stall.afterms = after[0];
+    stall.lengthms = length[0];
+    return stall;
 }
 
 Delays delaysfrom(const char* variable)

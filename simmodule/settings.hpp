@@ -21,14 +21,25 @@ struct StatusSequence {
     std::vector<int16_t> statuses;
     std::vector<int64_t> repeats;
     size_t calls = 0;
+    // Each status for a number of milliseconds from initbus on, not calls.
+    bool timed = false;
 };
 
 using InputBytes = std::array<uint8_t, 2>;
 
-// The inputs of successive reads, each for a number of reads.
+// The inputs of successive reads, each for a number of reads; or, timed,
+// each for a number of milliseconds from initbus on.
 struct InputSequence {
     std::vector<InputBytes> inputs;
     std::vector<int64_t> repeats;
+    bool timed = false;
+};
+
+// One read that does not return for a while, as a driver that hangs: the
+// first at or after afterms from initbus takes lengthms longer.
+struct Stall {
+    int32_t afterms = -1;
+    int32_t lengthms = 0;
 };
 
 struct Delays {
@@ -43,8 +54,13 @@ struct Delays {
 StatusSequence statusesfrom(const char* variable);
 
 // The inputs of successive reads, ';'-separated, each with an optional
-// repeat count; the last holds for every later read.
+// repeat count ("*N": N reads) or, in a timed sequence, each but the last
+// with how long it holds ("@MS": MS milliseconds); the last holds for every
+// later read.
 InputSequence inputsequencefrom(const char* variable);
+
+// "AFTER:LENGTH", both in milliseconds.
+Stall stallfrom(const char* variable);
 
 // How long each function takes: "N" for reads and writes, or
 // "function:N,...", function one of initbus, exitbus, read, write.

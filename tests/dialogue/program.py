@@ -88,16 +88,26 @@ class Program:
         return result
 
 
-def read_call_log(path):
-    """The simulated library's log: the calls without their thread, and the
-    set of threads that made them."""
+def read_call_times(path):
+    """The simulated library's log: (call, milliseconds since initbus, thread)
+    for each call, the call without its time and thread."""
     if not os.path.exists(path):
-        return [], set()
+        return []
     with open(path, encoding="ascii") as file:
         lines = file.read().splitlines()
-    calls = [line.rsplit(" thread=", 1)[0] for line in lines]
-    threads = {line.rsplit(" thread=", 1)[1] for line in lines if " thread=" in line}
-    return calls, threads
+    entries = []
+    for line in lines:
+        call, _, thread = line.rpartition(" thread=")
+        call, _, moment = call.rpartition(" ms=")
+        entries.append((call, int(moment), thread))
+    return entries
+
+
+def read_call_log(path):
+    """The simulated library's log: the calls without their time and thread,
+    and the set of threads that made them."""
+    entries = read_call_times(path)
+    return [call for call, _, _ in entries], {thread for _, _, thread in entries}
 
 
 def add_arguments(parser):

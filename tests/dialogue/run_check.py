@@ -39,7 +39,8 @@ def transcript(rest, onatrest, results):
     in turn, and "asked" after them for an input left "non provato" that had
     been asked for."""
     lines = ["verifica del cablaggio: un ingresso alla volta, azionato e rilasciato",
-             "tasti: Invio passa all'ingresso successivo, r ripete il precedente, q termina",
+             "tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si "
+             "raggiunge, r ripete il precedente, q termina",
              "stato di riposo: " + rest, "ingressi attivi a riposo: " + onatrest]
 
     def shown(number, verdict, detail):
@@ -72,24 +73,37 @@ def rows(*results):
     return text
 
 
-# At --interval 1 each read is at least 1 ms after the one before: more than
-# the 300 ms at rest that settle the inputs, and presses longer than the 40 ms
-# of bounce.
+def timed(*steps):
+    """A RIOSIM_INPUTS sequence in time from (byte 0, byte 1, milliseconds)
+    steps, from initbus on; the last step's bytes hold."""
+    *held, (last0, last1, _) = steps
+    return ";".join(["0x%02X,0x%02X@%d" % step for step in held] + ["0x%02X,0x%02X" % (
+        last0, last1)])
+
+
+# The inputs in time, not in reads, so that a busy machine that makes fewer
+# reads changes nothing: rest for longer than the 300 ms that settle the
+# inputs, presses of 150 ms (seen by late reads too), each within the 1 s
+# that an input is awaited.
+# Counted in reads, for the cases that do not judge on time: at --interval 1
+# each read is at least 1 ms after the one before.
 REST = (0x00, 0x00, 400)
 UNTIMED = b"rioconsole: input terminato e nessun --timeout: un ingresso che non risponde " \
           b"tiene la verifica fino a Ctrl-C"
+# Edges 35 ms apart: bounce, and each phase seen by reads 1 ms apart even
+# when a busy machine makes them late.
+CHATTER = [(0x40, 0x00, 35), (0x00, 0x00, 35)] * 3
 # (name, inputs, timeout, RIOSIM_INPUTS, output, report pattern, status, keys)
 CASES = [
     ("clean contacts, one closed at rest, a second press of its own", "0,1,9", None,
-     reads((0x00, 0x02, 400), (0x01, 0x02, 60), (0x00, 0x02, 400), (0x02, 0x02, 60),
-           (0x00, 0x02, 100), (0x02, 0x02, 60), (0x00, 0x02, 400), (0x00, 0x00, 60),
-           (0x00, 0x02, 1)),
+     timed((0x00, 0x02, 700), (0x01, 0x02, 150), (0x00, 0x02, 700), (0x02, 0x02, 150),
+           (0x00, 0x02, 100), (0x02, 0x02, 150), (0x00, 0x02, 700), (0x00, 0x00, 150),
+           (0x00, 0x02, 0)),
      transcript("00000000 00000010", "9", [(0, "ok", ""), (1, "ok", ""), (9, "invertito", "")]),
      rows((0, "ok", "", 2), (1, "ok", "", 4), (9, "invertito", "", 2)), 0, b""),
     ("swapped both ways, bridged, chattering and dead", "2,3,4,6,7", "1",
-     reads(REST, (0x08, 0x00, 60), REST, (0x04, 0x00, 60), REST, (0x30, 0x00, 60), REST,
-           (0x40, 0x00, 1), (0x00, 0x00, 1), (0x40, 0x00, 1), (0x00, 0x00, 1), (0x40, 0x00, 1),
-           (0x00, 0x00, 1)),
+     timed((0x00, 0x00, 700), (0x08, 0x00, 150), (0x00, 0x00, 700), (0x04, 0x00, 150),
+           (0x00, 0x00, 700), (0x30, 0x00, 150), (0x00, 0x00, 700), *CHATTER, (0x00, 0x00, 0)),
      transcript("00000000 00000000", "nessuno",
                 [(2, "scambiato", "3"), (3, "scambiato", "2"), (4, "insieme", "4+5"),
                  (6, "rimbalzi", "6"), (7, "nessuna risposta", "")]),
@@ -113,6 +127,16 @@ def check_log(log_path):
 
 
 def run_case(program, case):
+    """A case; run again, up to three times in all, when its output says a gap
+    in the reads (a busy machine), which no case here asks for."""
+    for _ in range(3):
+        problems, gap = run_case_once(program, case)
+        if not problems or not gap:
+            break
+    return problems
+
+
+def run_case_once(program, case):
     name, inputs, timeout, sequence, output, pattern, status, keys = case
     arguments = ["--inputs", inputs] + (["--timeout", timeout] if timeout else [])
     with tempfile.TemporaryDirectory() as folder:
@@ -133,7 +157,7 @@ def run_case(program, case):
            if line.startswith(b"rioconsole")]
     if result.returncode != status or own != expected_errors:
         problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
-    return "; ".join(p for p in problems if p)
+    return "; ".join(p for p in problems if p), "\nletture sospese " in got
 
 
 # What is in the files that a refused report leaves as they are.
@@ -238,7 +262,16 @@ def finish(process, limit):
 
 def keys_without_their_line_end(program):
     """A key typed without its line end holds up neither the reads nor the
-    timeouts: both inputs time out on time, while the line never ends."""
+    timeouts: both inputs time out on time, while the line never ends. Run
+    again, up to three times in all, after a gap in the reads that was said."""
+    for _ in range(3):
+        problems, gap = keys_without_their_line_end_once(program)
+        if not problems or not gap:
+            break
+    return problems
+
+
+def keys_without_their_line_end_once(program):
     with tempfile.TemporaryDirectory() as folder:
         log_path = os.path.join(folder, "calls.log")
         began = time.monotonic()
@@ -257,7 +290,7 @@ def keys_without_their_line_end(program):
     # 0.3 s to settle and 2 s of timeouts, at a read every 10 ms.
     if took > 15 or reads < 150:
         problems.append("%d reads in %.1f s" % (reads, took))
-    return "; ".join(problems)
+    return "; ".join(problems), b"\nletture sospese " in out
 
 
 def bus_never_answers(program):
@@ -446,7 +479,8 @@ def with_an_io_list(program):
         page = os.path.join(folder, "verifica €.html")
         log_path = os.path.join(folder, "calls.log")
         # Wine takes the command line in the Unix locale's encoding.
-        settings = dict(RIOSIM_INPUTS=reads(REST, (0x08, 0x00, 60), REST, (0x01, 0x00, 60), REST),
+        settings = dict(RIOSIM_INPUTS=timed((0, 0, 700), (0x08, 0x00, 60), (0, 0, 940),
+                                            (0x01, 0x00, 60), (0, 0, 0)),
                         RIOSIM_LOG=program.host_path(log_path), LC_ALL="C.UTF-8")
         result = program.run(folder, program.expected_output(b""), settings, "sim", LIMIT,
                              ["check", "--interval", "1", "--timeout", "5", "--iolist",

@@ -90,6 +90,7 @@ struct Checker {
     explicit Checker(const std::vector<int8_t>& inputs, int64_t timeoutms = 0)
         : state(startcheck(inputs, timeoutms, 0))
     {
+        state.intervalms = interval;
     }
 
     void take(const CheckOutput& output)
@@ -230,12 +231,33 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {settle(), reads(on({3, 4}), 3), quiet()},
                   {{Verdict::insieme, "3+4", 2, 30}}},
+        CheckCase{"insieme: three inputs within the bounce time, listed in rising order",
+                  {9},
+                  0,
+                  {settle(), reads(on({9})), reads(on({9, 12})), reads(on({2, 9}), 2), quiet()},
+                  {{Verdict::insieme, "2+9+12", 2, 40}}},
+        CheckCase{"insieme only for the first changes within 40 ms: a later input is apart",
+                  {9},
+                  0,
+                  {settle(), reads(on({9}), 4), reads(on({9, 12}), 2), reads(none, 2), quiet()},
+                  {{Verdict::ok, "", 2, 60}}},
+        CheckCase{"scambiato to the first input to change, the asked one later and apart",
+                  {3},
+                  0,
+                  {settle(), reads(on({5}), 5), reads(on({3, 5}), 2), quiet()},
+                  {{Verdict::scambiato, "5", 2, 70}}},
         CheckCase{
-            "insieme: three inputs, one after another, listed in rising order",
-            {9},
-            0,
-            {settle(), reads(on({9}), 2), reads(on({9, 12}), 2), reads(on({2, 9}), 2), quiet()},
-            {{Verdict::insieme, "2+9+12", 2, 60}}},
+            "a selector left on, the next contact 1.5 s later: bloccato, never insieme",
+            {0, 1},
+            5000,
+            {settle(), reads(on({0}), 150), reads(on({0, 1}), 20), reads(on({0}), 400), end()},
+            {{Verdict::bloccato, "0", 1, 0}, untried}},
+        CheckCase{"the next input pressed 200 ms after a release, before its prompt: not merged",
+                  {0, 1},
+                  0,
+                  {settle(), reads(on({0}), 15), reads(none, 20), reads(on({1}), 15), quiet(),
+                   reads(on({1}), 15), quiet()},
+                  {{Verdict::ok, "", 2, 150}, {Verdict::ok, "", 2, 150}}},
         CheckCase{"insieme comes before scambiato: two others, not the input",
                   {3},
                   0,
@@ -374,6 +396,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {settle(), reads(on({3}), 5), key(""), key("r"), reads(on({3}), 30),
                    reads(none, 5), quiet(), reads(on({3}), 3), quiet(), reads(on({4}), 2), quiet()},
                   {{Verdict::ok, "", 2, 30}, clean}},
+        CheckCase{"s skips an input that cannot be reached: non provato, never a fault",
+                  {3, 4},
+                  0,
+                  {settle(), reads(none, 5), key("s"), reads(on({4}), 2), quiet()},
+                  {{Verdict::nonprovato, "saltato", 0, -1}, clean}},
+        CheckCase{"s in the middle of a press: non provato too; the rest settles anew",
+                  {3, 4},
+                  0,
+                  {settle(), reads(on({3}), 3), key(" S"), reads(on({3}), 2), quiet(),
+                   reads(on({4}), 2), quiet()},
+                  {{Verdict::nonprovato, "saltato", 0, -1}, clean}},
         CheckCase{"q ends the check: the rest non provato, later reads change nothing",
                   {3, 4, 5},
                   0,
@@ -409,17 +442,45 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {fails(2, 3), settle(on({3})), reads(none), reads(on({3})), quiet(on({3}))},
                   {{Verdict::invertito, "", 2, 10}}},
-        CheckCase{
-            "1.5 s without the bus in a turn of 1 s: the timeout waits for the bus",
-            {0},
-            1000,
-            {settle(), reads(none, 20), fails(2, 150), reads(none), reads(on({0}), 3), quiet()},
-            {{Verdict::ok, "", 2, 30}}},
-        CheckCase{"an input operated as the bus answers again",
+        CheckCase{"1.5 s without the bus in a turn of 1 s: the timeout waits for the bus",
                   {0},
                   1000,
-                  {settle(), fails(2, 150), reads(on({0}), 3), quiet()},
+                  {settle(), reads(none, 20), fails(2, 150), settle(), reads(on({0}), 3), quiet()},
                   {{Verdict::ok, "", 2, 30}}},
+        CheckCase{"an input operated once the inputs settled after the bus answers again",
+                  {0},
+                  1000,
+                  {settle(), fails(2, 150), settle(), reads(on({0}), 3), quiet()},
+                  {{Verdict::ok, "", 2, 30}}},
+        CheckCase{"a press as the bus answers again after 1.5 s is not an activation",
+                  {0},
+                  1000,
+                  {settle(), fails(2, 150), reads(on({0}), 3), quiet(), reads(none, 70)},
+                  {untried}},
+        CheckCase{"the bus gone 2 s in a turn, back with another input on: a new rest state",
+                  {2, 3},
+                  5000,
+                  {settle(), reads(none, 10), fails(2, 200), reads(on({7}), 40),
+                   reads(on({2, 7}), 3), quiet(on({7})), reads(on({3, 7}), 3), quiet(on({7}))},
+                  {{Verdict::ok, "", 2, 30}, {Verdict::ok, "", 2, 30}}},
+        CheckCase{
+            "a read that takes 4 s in a turn, the input not seen: non provato",
+            {1, 2},
+            5000,
+            {settle(), reads(none, 1, 4000), reads(none), quiet(), reads(on({2}), 3), quiet()},
+            {{Verdict::nonprovato, "letture sospese 4000 ms", 0, -1}, {Verdict::ok, "", 2, 30}}},
+        CheckCase{"a read that takes 4 s with the input on before and after: judged",
+                  {1},
+                  5000,
+                  {settle(), reads(on({1}), 1, 4000), reads(on({1}), 2), quiet()},
+                  {{Verdict::ok, "", 2, 4020}}},
+        CheckCase{
+            "a gap while another input is away: non provato, never scambiato",
+            {1, 2},
+            0,
+            {settle(), reads(on({2}), 1, 500), reads(on({2})), reads(none), quiet(),
+             reads(on({2}), 3), quiet()},
+            {{Verdict::nonprovato, "letture sospese 500 ms", 0, -1}, {Verdict::ok, "", 2, 30}}},
         CheckCase{"no bus for the whole turn, Enter: non provato naming the status",
                   {0, 1},
                   0,
@@ -462,9 +523,10 @@ TEST(WiringCheckLines, OpenWithTheSettledRestStateAndAskNamingByteAndBit)
         "problemi relativi all'equipment numero 20 (status 3)",
         "l'equipment numero 20 risponde di nuovo",
         "verifica del cablaggio: un ingresso alla volta, azionato e rilasciato",
-        "tasti: Invio passa all'ingresso successivo, r ripete il precedente, q termina",
+        "tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si raggiunge, r "
+        "ripete il precedente, q termina",
         "stato di riposo: 00000101 10011000",
-        "ingressi attivi a riposo: 0, 11, 12",
+        "ingressi attivi a riposo: 0, 2 (fuori verifica), 11, 12, 15 (fuori verifica)",
         "ingresso 0 (byte 0, bit 0): azionare e rilasciare",
     };
     EXPECT_EQ(run.transcript.lines, expected);
@@ -505,7 +567,8 @@ TEST(WiringCheckLines, AHeldContactMakesANewRestStateAndItsReleaseALineOfItsOwn)
     run.feed({settle(), reads(on({0}), 30), key(""), reads(on({0}))});
     const std::vector<std::string> held = {
         "verifica del cablaggio: un ingresso alla volta, azionato e rilasciato",
-        "tasti: Invio passa all'ingresso successivo, r ripete il precedente, q termina",
+        "tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si raggiunge, r "
+        "ripete il precedente, q termina",
         "stato di riposo: 00000000 00000000",
         "ingressi attivi a riposo: nessuno",
         "ingresso 0 (byte 0, bit 0): azionare e rilasciare",
@@ -534,6 +597,35 @@ TEST(WiringCheckLines, TheBusAnsweringAgainIsSaid)
     };
     EXPECT_EQ(std::vector<std::string>(run.transcript.lines.end() - 3, run.transcript.lines.end()),
               bus);
+}
+
+TEST(WiringCheckLines, AGapInTheReadsIsSaidAndASettleStartsAgain)
+{
+    Checker run({3});
+    run.feed({reads(none, 20), reads(none, 1, 1000), reads(none, 29)});
+    EXPECT_EQ(run.transcript.lines, std::vector<std::string>{"letture sospese 1000 ms"});
+    run.feed({reads(none, 2)});
+    EXPECT_EQ(run.transcript.lines.back(), "ingresso 3 (byte 0, bit 3): azionare e rilasciare");
+}
+
+TEST(WiringCheckLines, AfterALongSilenceANewRestStateIsSaidNeverAnActivation)
+{
+    Checker run({2, 3}, 5000);
+    run.feed({settle(), fails(2, 200), reads(on({7}), 29)});
+    EXPECT_FALSE(run.said("nuovo stato di riposo: 10000000 00000000"));
+    run.feed({reads(on({7}), 2)});
+    EXPECT_EQ(run.transcript.lines.back(), "nuovo stato di riposo: 10000000 00000000");
+    EXPECT_EQ(run.state.phase, CheckPhase::waiting);
+    EXPECT_EQ(run.state.current, 0U);
+}
+
+TEST(WiringCheckLines, AnInputThatChangesLaterAndApartHasALineOfItsOwn)
+{
+    Checker run({0, 1}, 5000);
+    run.feed({settle(), reads(on({0}), 150), reads(on({0, 1}), 20), reads(on({0}), 10)});
+    EXPECT_EQ(run.transcript.lines.back(), "ingresso 1: cambiato a parte, 1500 ms dopo il primo: "
+                                           "non giudicato in questo turno");
+    EXPECT_EQ(run.state.activation.together, on({0}));
 }
 
 TEST(WiringCheckLines, TheBoundsOnTheBusEndTheCheckWithALine)
@@ -632,6 +724,7 @@ TEST(WiringCheckTime, AnActivationEndsAfterTheQuietTimeAndTwoGoodReadsWhateverTh
 
     // Reads 1 s apart: two good reads do.
     Checker slow({3});
+    slow.state.intervalms = 1000;
     slow.feed({reads(none, 2, 1000), reads(on({3}), 1, 1000), reads(none, 1, 1000)});
     EXPECT_FALSE(checkover(slow.state));
     slow.feed({reads(none, 1, 1000)});
@@ -673,8 +766,10 @@ TEST(WiringCheckKeys, OtherLinesGetAHintAndChangeNothing)
     Checker run({3, 4});
     run.feed({settle(), key("x"), key("rr"), key("qq"), key("0")});
     ASSERT_EQ(run.transcript.notes.size(), 4U);
-    EXPECT_EQ(run.transcript.notes[0], "rioconsole: tasti della verifica: Invio per l'ingresso "
-                                       "successivo, r per ripetere il precedente, q per terminare");
+    EXPECT_EQ(
+        run.transcript.notes[0],
+        "rioconsole: tasti della verifica: Invio per l'ingresso successivo, s per saltarlo, r "
+        "per ripetere il precedente, q per terminare");
     EXPECT_EQ(run.transcript.lines.size(), 5U);
     EXPECT_EQ(run.state.phase, CheckPhase::waiting);
     EXPECT_EQ(run.state.current, 0U);
