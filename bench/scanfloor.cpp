@@ -39,9 +39,9 @@ int main(int argc, char** argv)
     if (status != 0) {
         return 1;
     }
-    const auto last = static_cast<int16_t>(std::atoi(argv[3]));
-    for (auto equipment = static_cast<int16_t>(std::atoi(argv[2])); equipment <= last;
-         ++equipment) {
+    const auto last = static_cast<int16_t>(std::strtol(argv[3], nullptr, 10));
+    for (auto equipment = static_cast<int16_t>(std::strtol(argv[2], nullptr, 10));
+         equipment <= last; ++equipment) {
         int16_t channel = 0;
         int16_t count = 1;
         int32_t address = 0;

@@ -43,6 +43,3 @@ bool ispagename(const std::string& path);
 
 // A report named so is the workbook: it ends in .xlsx, in any case.
 bool isworkbookname(const std::string& path);
-
-// A report named so is the workbook: it ends in .xlsx, in any case.
-bool isworkbookname(const std::string& path);

@@ -281,7 +281,7 @@ bool readrow(const Record& record, const int columns[columncount], size_t width,
     entry.listed = true;
     listedat = number.line;
     if (rowequipment == equipment) {
-        list.inputs[static_cast<size_t>(input)] = entry;
+        list.inputs[static_cast<uint8_t>(input)] = entry;
         list.order.push_back(input);
     }
     return true;

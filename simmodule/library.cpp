@@ -40,13 +40,18 @@ struct Simulation {
     sim::Stall stall;
 };
 
-Simulation simulation;
+// Made at its first use, where what its making throws can be caught.
+Simulation& simulation()
+{
+    static Simulation instance;
+    return instance;
+}
 
 // Milliseconds since the last initbus began: the clock of timed inputs and
 // of the log.
 size_t sinceinitbus()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - simulation.openedat;
+    const auto elapsed = std::chrono::steady_clock::now() - simulation().openedat;
     return static_cast<size_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
@@ -90,20 +95,20 @@ bool loadnextinputs(Station& station)
 // The module at equipment, or null when there is none there.
 Station* stationat(int16_t equipment)
 {
-    const int32_t index = sim::stationat(simulation.equipments, equipment);
-    return index < 0 ? nullptr : &simulation.stations[static_cast<size_t>(index)];
+    const int32_t index = sim::stationat(simulation().equipments, equipment);
+    return index < 0 ? nullptr : &simulation().stations[static_cast<size_t>(index)];
 }
 
 void setupstations()
 {
-    simulation.equipments = sim::equipmentsfrom("RIOSIM_EQUIPMENT");
-    simulation.stations.clear();
-    for (const int16_t equipment : simulation.equipments) {
+    simulation().equipments = sim::equipmentsfrom("RIOSIM_EQUIPMENT");
+    simulation().stations.clear();
+    for (const int16_t equipment : simulation().equipments) {
         Station station;
         station.inputs = sim::stationinputsfrom(equipment);
         station.readstatus =
             sim::statusesfrom(sim::stationvariable("RIOSIM_READ_STATUS", equipment).c_str());
-        simulation.stations.push_back(station);
+        simulation().stations.push_back(station);
     }
 }
 
@@ -128,7 +133,7 @@ int16_t nextforced(sim::StatusSequence& sequence)
 
 bool logging()
 {
-    return !simulation.logpath.empty();
+    return !simulation().logpath.empty();
 }
 
 // Each line ends with when the call returned (milliseconds since initbus
@@ -140,7 +145,7 @@ void logcall(const std::string& line)
         return;
     }
     const size_t thread = std::hash<std::thread::id>{}(std::this_thread::get_id());
-    std::FILE* file = std::fopen(simulation.logpath.c_str(), "ab");
+    std::FILE* file = std::fopen(simulation().logpath.c_str(), "ab");
     if (file == nullptr) {
         return;
     }
@@ -172,49 +177,49 @@ extern "C" {
 
 void initbus(int16_t* status)
 {
-    simulation.openedat = std::chrono::steady_clock::now();
+    simulation().openedat = std::chrono::steady_clock::now();
     const char* logpath = std::getenv("RIOSIM_LOG");
-    simulation.logpath = logpath != nullptr ? logpath : "";
-    simulation.initbusstatus = sim::statusesfrom("RIOSIM_INITBUS_STATUS");
-    simulation.exitbusstatus = sim::statusesfrom("RIOSIM_EXITBUS_STATUS");
-    simulation.readstatus = sim::statusesfrom("RIOSIM_READ_STATUS");
-    simulation.writestatus = sim::statusesfrom("RIOSIM_WRITE_STATUS");
+    simulation().logpath = logpath != nullptr ? logpath : "";
+    simulation().initbusstatus = sim::statusesfrom("RIOSIM_INITBUS_STATUS");
+    simulation().exitbusstatus = sim::statusesfrom("RIOSIM_EXITBUS_STATUS");
+    simulation().readstatus = sim::statusesfrom("RIOSIM_READ_STATUS");
+    simulation().writestatus = sim::statusesfrom("RIOSIM_WRITE_STATUS");
     setupstations();
-    simulation.delays = sim::delaysfrom("RIOSIM_DELAY_MS");
-    simulation.stall = sim::stallfrom("RIOSIM_STALL_MS");
+    simulation().delays = sim::delaysfrom("RIOSIM_DELAY_MS");
+    simulation().stall = sim::stallfrom("RIOSIM_STALL_MS");
 
-    waitforbus(simulation.delays.initbus);
-    *status = nextforced(simulation.initbusstatus);
-    simulation.open = *status == 0;
+    waitforbus(simulation().delays.initbus);
+    *status = nextforced(simulation().initbusstatus);
+    simulation().open = *status == 0;
     logcall("initbus status=" + std::to_string(*status));
 }
 
 void exitbus(int16_t* status)
 {
-    waitforbus(simulation.delays.exitbus);
-    const int16_t forced = nextforced(simulation.exitbusstatus);
-    *status = forced != 0 ? forced : simulation.open ? sim::statusok : sim::statusnotopen;
-    simulation.open = false;
+    waitforbus(simulation().delays.exitbus);
+    const int16_t forced = nextforced(simulation().exitbusstatus);
+    *status = forced != 0 ? forced : simulation().open ? sim::statusok : sim::statusnotopen;
+    simulation().open = false;
     logcall("exitbus status=" + std::to_string(*status));
 }
 
 void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
                    int8_t* buffer, int16_t* status)
 {
-    waitforbus(simulation.delays.read);
-    sim::Stall& stall = simulation.stall;
+    waitforbus(simulation().delays.read);
+    sim::Stall& stall = simulation().stall;
     if (stall.afterms >= 0 && sinceinitbus() >= static_cast<size_t>(stall.afterms)) {
         stall.afterms = -1;
         waitforbus(stall.lengthms);
     }
     Station* station = stationat(*equipment);
-    int16_t forced = nextforced(simulation.readstatus);
-    if (forced == 0 && station != nullptr && simulation.open) {
+    int16_t forced = nextforced(simulation().readstatus);
+    if (forced == 0 && station != nullptr && simulation().open) {
         forced = nextforced(station->readstatus);
     }
     if (forced != 0) {
         *status = forced;
-    } else if (!simulation.open) {
+    } else if (!simulation().open) {
         *status = sim::statusnotopen;
     } else if (station == nullptr) {
         *status = sim::statusnoequipment;
@@ -233,12 +238,12 @@ void readpackibyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t
 void writepackqbyte(int16_t* channel, int16_t* equipment, int16_t* count, int32_t* address,
                     int8_t* buffer, int16_t* status)
 {
-    waitforbus(simulation.delays.write);
+    waitforbus(simulation().delays.write);
     Station* station = stationat(*equipment);
-    const int16_t forced = nextforced(simulation.writestatus);
+    const int16_t forced = nextforced(simulation().writestatus);
     if (forced != 0) {
         *status = forced;
-    } else if (!simulation.open) {
+    } else if (!simulation().open) {
         *status = sim::statusnotopen;
     } else if (station == nullptr) {
         *status = sim::statusnoequipment;

@@ -212,7 +212,7 @@ bool parseequipments(const char*& cursor, std::vector<int16_t>& equipments)
 
 std::vector<int16_t> equipmentsfrom(const char* variable)
 {
-    const std::vector<int16_t> standard = {moduleequipment};
+    std::vector<int16_t> standard = {moduleequipment};
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') {
         return standard;

@@ -32,7 +32,7 @@ std::string rightaligned(const std::string& text)
 
 // What of a tag a cell holds: a blank before it.
 constexpr size_t tagwidth = cellwidth - 1;
-const std::string cutmark = "~";
+constexpr char cutmark[] = "~";
 
 // A tag as its cell shows it, right-aligned.
 std::string tagcell(const std::string& shown)
@@ -63,8 +63,10 @@ std::vector<std::string> cutsof(const std::string& tag)
     }
     const size_t characters = utf8characters(tag);
     for (size_t first = 1; first + kept - 1 < characters; ++first) {
-        cuts.push_back(cutmark + utf8prefix(utf8suffix(tag, characters - first), kept - 1) +
-                       cutmark);
+        std::string cut = cutmark;
+        cut += utf8prefix(utf8suffix(tag, characters - first), kept - 1);
+        cut += cutmark;
+        cuts.push_back(cut);
     }
     return cuts;
 }

@@ -34,7 +34,8 @@ void onsignal(int /*signal*/)
 {
     stopped = 1;
     const char byte = 0;
-    (void)!write(wakepipe[1], &byte, 1);
+    const ssize_t written = write(wakepipe[1], &byte, 1);
+    (void)written;
 }
 
 int64_t millisecondsnow()
@@ -96,7 +97,8 @@ void restore(const Terminal& terminal)
 
 void writeout(const std::string& text)
 {
-    (void)!write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    (void)written;
 }
 
 // On a terminal the screen, drawn again in place; elsewhere a line for
