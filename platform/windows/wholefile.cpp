@@ -125,9 +125,19 @@ bool startwholefile(WholeFile& file, std::string& reason)
     return true;
 }
 
+// The handle kept as a number, as the file's own value: a copy of its
+// bytes, not a cast from an integer.
+static HANDLE handleof(const WholeFile& file)
+{
+    HANDLE handle = nullptr;
+    static_assert(sizeof handle == sizeof file.handle, "a handle fits its number");
+    std::memcpy(&handle, &file.handle, sizeof handle);
+    return handle;
+}
+
 bool appendwholefile(WholeFile& file, const std::string& piece, std::string& reason)
 {
-    const auto handle = reinterpret_cast<HANDLE>(file.handle);
+    HANDLE const handle = handleof(file);
     size_t done = 0;
     while (done < piece.size()) {
         // At most 1 GiB at a time: WriteFile counts in a DWORD.
@@ -145,7 +155,7 @@ bool appendwholefile(WholeFile& file, const std::string& piece, std::string& rea
 
 bool finishwholefile(WholeFile& file, std::string& reason)
 {
-    const auto handle = reinterpret_cast<HANDLE>(file.handle);
+    HANDLE const handle = handleof(file);
     file.handle = -1;
     const std::wstring temporary = widename(file.temporary);
     const std::wstring target = widename(file.path);
@@ -174,7 +184,7 @@ bool finishwholefile(WholeFile& file, std::string& reason)
 void dropwholefile(WholeFile& file)
 {
     if (file.handle != -1) {
-        (void)CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+        (void)CloseHandle(handleof(file));
         file.handle = -1;
     }
     if (!file.temporary.empty()) {
