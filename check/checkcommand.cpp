@@ -78,8 +78,14 @@ clock::time_point timeof(const CheckRun& run, int64_t moment)
 
 ReportFile& reportat(CheckRun& run, size_t index)
 {
-    ReportFile* const reports[] = {&run.csv, &run.page, &run.workbook};
-    return *reports[index];
+    switch (index) {
+    case 0:
+        return run.csv;
+    case 1:
+        return run.page;
+    default:
+        return run.workbook;
+    }
 }
 
 // What came of the writes that ended. A write that fails has a line on

@@ -46,11 +46,12 @@ bool ishex(char byte)
            (byte >= 'a' && byte <= 'f');
 }
 
-// "_x0041_" at position: what the format reads as one escaped character.
+// "_x0041" at position: what the format would read as one escaped character
+// once a "_" follows, and one may (the escape of a control character that
+// comes next begins with one).
 bool escapeat(const std::string& text, size_t position)
 {
-    if (text.compare(position, 2, "_x") != 0 || position + 7 > text.size() ||
-        text[position + 6] != '_') {
+    if (text.compare(position, 2, "_x") != 0 || position + 6 > text.size()) {
         return false;
     }
     return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(position + 2),
