@@ -89,12 +89,12 @@ struct Header {
 // A column not read, named once whatever its case.
 void ignorecolumn(Header& header, const std::string& name)
 {
-    for (const std::string& other : header.ignored) {
-        if (lowercase(other) == lowercase(name)) {
-            return;
-        }
+    const bool named =
+        std::any_of(header.ignored.begin(), header.ignored.end(),
+                    [&](const std::string& other) { return lowercase(other) == lowercase(name); });
+    if (!named) {
+        header.ignored.push_back(name);
     }
-    header.ignored.push_back(name);
 }
 
 bool readheader(const Record& record, Header& header, Problem& problem)
