@@ -5,6 +5,7 @@
 #include "check/checkreport.hpp"
 #include "inputs/csvfields.hpp"
 #include "inputs/inputbits.hpp"
+#include "inputs/iolistfields.hpp"
 #include "inputs/utf8.hpp"
 
 namespace {
@@ -26,21 +27,6 @@ enum Column : int8_t {
     durationcolumn,
     previouscolumn,
 };
-
-// What of a field's text a refusal quotes.
-constexpr size_t quotedcharacters = 24;
-
-std::string quoted(const std::string& text)
-{
-    const std::string cut = utf8prefix(text, quotedcharacters);
-    std::string shown;
-    for (size_t position = 0; position < cut.size();) {
-        const size_t start = position;
-        shown += iscontrolcharacter(utf8at(cut, position)) ? std::string("?")
-                                                           : cut.substr(start, position - start);
-    }
-    return "'" + shown + (cut.size() < text.size() ? "...'" : "'");
-}
 
 std::string expectedheader()
 {
@@ -91,7 +77,7 @@ bool readtext(const csv::Field& field, size_t limit, const char* what, std::stri
         clean = !iscontrolcharacter(utf8at(text, position));
     }
     if (!clean || utf8characters(text) > limit) {
-        problem = {field.line, std::string(what) + " non valida: " + quoted(text)};
+        problem = {field.line, std::string(what) + " non valida: " + quotedfield(text)};
         return false;
     }
     return true;
@@ -104,7 +90,8 @@ bool readplace(const Record& record, ReportRow& row, InputMask seen, Problem& pr
     int64_t bit = 0;
     const std::vector<csv::Field>& fields = record.fields;
     if (!readnumber(fields[inputcolumn].text, 2, input) || input >= inputcount) {
-        problem = {record.line, "ingresso " + quoted(fields[inputcolumn].text) + " fuori da 0-15"};
+        problem = {record.line,
+                   "ingresso " + quotedfield(fields[inputcolumn].text) + " fuori da 0-15"};
         return false;
     }
     if (!readnumber(fields[bytecolumn].text, 1, byte) || byte != inputbyte(int32_t(input)) ||
@@ -128,7 +115,7 @@ bool readresult(const csv::Field& field, bool emptyallowed, Verdict& verdict, bo
     if ((!given && emptyallowed) || (given && verdictnamed(field.text, verdict))) {
         return true;
     }
-    problem = {field.line, "esito sconosciuto " + quoted(field.text)};
+    problem = {field.line, "esito sconosciuto " + quotedfield(field.text)};
     return false;
 }
 
@@ -141,8 +128,8 @@ bool readtimes(const Record& record, ReportRow& row, Problem& problem)
     }
     int64_t milliseconds = 0;
     if (!readisotime(start, row.start) || !readnumber(duration, 10, milliseconds)) {
-        problem = {record.line,
-                   "inizio " + quoted(start) + " o durata " + quoted(duration) + " non validi"};
+        problem = {record.line, "inizio " + quotedfield(start) + " o durata " +
+                                    quotedfield(duration) + " non validi"};
         return false;
     }
     row.timed = true;
@@ -171,7 +158,7 @@ bool readrow(const Record& record, size_t columns, InputMask seen, ReportRow& ro
     }
     if (!readnumber(fields[edgescolumn].text, 9, edges)) {
         problem = {fields[edgescolumn].line,
-                   "fronti " + quoted(fields[edgescolumn].text) + " non validi"};
+                   "fronti " + quotedfield(fields[edgescolumn].text) + " non validi"};
         return false;
     }
     row.edges = static_cast<int32_t>(edges);

@@ -1,6 +1,8 @@
 // Runs the wiring check's logic on events made from the fuzz input (reads,
 // failing reads, keys, the passing time) and checks what every verdict may
-// say, against a model kept from the check's own lines and the reads.
+// say, against a model kept from the check's own lines and the reads: the
+// inputs asked for in the list's order and the one r brings back, verdicts
+// of the timeout never before it, the bounds on the bus as said.
 //
 // Input layout: byte 0 the list (1 to 16 of inputs 0-15 in a row, starting
 // anywhere), byte 1 the timeout, then events of one to two bytes; when the input ends,
@@ -139,6 +141,20 @@ struct Model {
     bool summary = false;
     size_t summaryline = 0;
     std::vector<std::string> summarised;
+    // The moment of the event being taken, the check's timeout, and the
+    // last good read before it (-1: none yet).
+    int64_t now = 0;
+    int64_t timeout = 0;
+    int64_t lastgood = -1;
+    // When the input asked for was asked, the position the next line asking
+    // must name (the list's order; r brings back the one before the input
+    // asked for, or to be asked next, the first itself), and the position
+    // of the input asked for (-1: none).
+    int64_t askedat = 0;
+    size_t nextask = 0;
+    int askpos = -1;
+    // Whether the event being taken is Enter.
+    bool enter = false;
 };
 
 // Whether every input of mask changed within the bounce time after the
@@ -251,9 +267,17 @@ void checkverdict(Model& model, int input, const std::string& said, uint16_t bef
         (verdict == "nessuna risposta" || verdict == "scambiato")) {
         fail("nessuna risposta or scambiato across a gap in the reads", line);
     }
+    // The timeout counts only the time in which the bus answers: never
+    // less than the time since the line that asked.
+    if ((verdict == "nessuna risposta" || verdict == "bloccato") && !model.enter &&
+        (model.timeout <= 0 || model.now - model.askedat < model.timeout)) {
+        fail("nessuna risposta or bloccato neither at Enter nor after the timeout", line);
+    }
     model.given[position(model, input)] = said;
     model.asked = -1;
     model.skipping = false;
+    model.nextask = position(model, input) + 1;
+    model.askpos = -1;
 }
 
 // "ingressi attivi a riposo: 0, 9 (fuori verifica)": every input on at
@@ -337,6 +361,16 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
             model.rest = parsebits(line.substr(23));
         } else if (startswith(line, "ingressi attivi a riposo: ")) {
             checkonatrest(model, line.substr(26), line);
+        } else if (startswith(line, "verifica terminata: il modulo non risponde da ")) {
+            if (model.lastgood < 0 || model.timeout <= 0 ||
+                model.now - model.lastgood <
+                    std::max(silencefactor * model.timeout, silenceminms)) {
+                fail("the check ended by a silence shorter than its bound", line);
+            }
+        } else if (startswith(line, "verifica terminata: nessuna lettura riuscita")) {
+            if (model.lastgood >= 0 || model.timeout <= 0 || model.now < model.timeout) {
+                fail("the check ended for no good read, with one or before the timeout", line);
+            }
         } else if (startswith(line, "letture sospese ")) {
             if (line != "letture sospese " + std::to_string(model.sincelast) + " ms" ||
                 model.sincelast <= readgapms) {
@@ -353,6 +387,12 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
                 fail("an input line before the rest state", line);
             }
             if (line[space] == ' ') {
+                if (position(model, input) != model.nextask) {
+                    fail("an input asked for out of the list's order, or not the one r brings back",
+                         line);
+                }
+                model.askpos = static_cast<int>(model.nextask);
+                model.askedat = model.now;
                 model.asked = input;
                 model.changed = 0;
                 model.edges.assign(16, {});
@@ -398,6 +438,7 @@ struct Run {
     void take(const CheckOutput& output, uint16_t before, const std::string& event)
     {
         trace(std::to_string(moment) + " " + event, output);
+        model.now = moment;
         checklines(model, output, before);
         const int64_t deadline = checkdeadline(state);
         if (deadline != nodeadline && deadline <= state.now) {
@@ -434,6 +475,7 @@ struct Run {
         model.haveread = true;
         model.lastread = std::max(model.lastread, moment);
         if (status == 0) {
+            model.lastgood = moment;
             if (model.havevalue) {
                 const auto changes = static_cast<uint16_t>(value ^ model.value);
                 model.changed = static_cast<uint16_t>(model.changed | changes);
@@ -461,8 +503,17 @@ struct Run {
         }
         model.skipping = again == "s" && (state.phase == CheckPhase::waiting ||
                                           state.phase == CheckPhase::following);
+        if ((again == "r" || again == " R\r") && !checkover(state) &&
+            (state.phase != CheckPhase::settling || state.started)) {
+            const size_t current =
+                model.askpos >= 0 ? static_cast<size_t>(model.askpos) : model.nextask;
+            model.nextask = current > 0 ? current - 1 : 0;
+            model.askpos = -1;
+        }
+        model.enter = again.empty();
         model.incoming = model.value;
         take(checkkey(state, line, moment), model.value, "key '" + again + "'");
+        model.enter = false;
         if (model.skipping) {
             fail("the key s in a turn without a verdict");
         }
@@ -566,6 +617,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Run run{startcheck(inputs, timeouts[timing & 7U], 0), Model{}, 0};
     run.model.inputs = inputs;
+    run.model.timeout = run.state.timeoutms;
     run.model.given.assign(inputs.size(), "");
     uint16_t value = 0;
     runevents(run, input, value);

@@ -1,5 +1,5 @@
-// The fields of an I/O list's rows that are numbers, and how a refusal
-// quotes a field.
+// The fields of an I/O list's rows that are numbers, and how a refusal of a
+// CSV file the program reads quotes a field.
 #pragma once
 
 #include <cstdint>
