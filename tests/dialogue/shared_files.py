@@ -178,7 +178,7 @@ def planted_link(program, owner, refused):
         if result.stderr != reason:
             problems.append("standard error %r" % result.stderr)
         if log or created:
-            problems.append("calls %r, the link's file made: %s" % (log, created))
+            problems.append("%d library calls, the link's file made: %s" % (len(log), created))
     elif not log:
         problems.append("the bus never opened: %r" % result.stderr)
     return "; ".join(problems)
