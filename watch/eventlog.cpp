@@ -106,8 +106,7 @@ bool appendtext(EventLog& log, const std::string& text)
 {
     errno = 0;
     const int64_t before = sizeasitstands(log.file);
-    const size_t written =
-        before >= 0 ? std::fwrite(text.data(), 1, text.size(), log.file) : 0;
+    const size_t written = before >= 0 ? std::fwrite(text.data(), 1, text.size(), log.file) : 0;
     if (written == text.size()) {
         return true;
     }
@@ -224,7 +223,8 @@ std::string logopenproblem(const EventLog& log)
 std::string logmovednotice(const EventLog& log)
 {
     return "rioconsole: il log '" + log.path +
-           "' e' stato spostato o rimosso: gli eventi seguenti vanno in un file nuovo con quel nome";
+           "' e' stato spostato o rimosso: gli eventi seguenti vanno in un file nuovo con quel "
+           "nome";
 }
 
 std::string logwriteproblem(const EventLog& log)

@@ -51,8 +51,7 @@ size_t pieceof(int fd)
 {
     struct stat kind = {};
     const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &kind) != 0 || S_ISREG(kind.st_mode) || flags < 0 ||
-        (flags & O_NONBLOCK) != 0) {
+    if (fstat(fd, &kind) != 0 || S_ISREG(kind.st_mode) || flags < 0 || (flags & O_NONBLOCK) != 0) {
         return 0;
     }
     return PIPE_BUF;

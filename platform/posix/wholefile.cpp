@@ -99,7 +99,9 @@ bool followlinks(const std::string& path, std::string& followed, std::string& re
     while (!left.empty()) {
         const std::string part = left.back();
         left.pop_back();
-        const std::string next = walked + "/" + part;
+        std::string next = walked;
+        next += "/";
+        next += part;
         struct stat status = {};
         if (!missing && part != "." && lstat(next.c_str(), &status) != 0) {
             missing = true;
@@ -122,9 +124,8 @@ bool followlinks(const std::string& path, std::string& followed, std::string& re
         if (named[0] == '/') {
             walked = "";
         }
-        for (const std::string& inner : partsreversed(named)) {
-            left.push_back(inner);
-        }
+        const std::vector<std::string> inner = partsreversed(named);
+        left.insert(left.end(), inner.begin(), inner.end());
     }
     // A name without links stays as it was given.
     followed = links == 0 ? path : (walked.empty() ? "/" : walked);

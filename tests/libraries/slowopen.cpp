@@ -75,37 +75,35 @@ std::FILE* fopened(const char* path, std::FILE* file)
     return file;
 }
 
-int modeof(int flags, va_list arguments)
-{
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, int) : 0;
-}
-
 } // namespace
 
+// The mode that follows the flags of a file that the call may create.
+#define MODEOF(flags)                                                                              \
+    int mode = 0;                                                                                  \
+    if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                  \
+        va_list arguments;                                                                         \
+        va_start(arguments, flags);                                                                \
+        mode = va_arg(arguments, int);                                                             \
+        va_end(arguments);                                                                         \
+    }
+
+// The names of the C library's own declarations are its own.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name,cppcoreguidelines-macro-usage,clang-analyzer-valist.Uninitialized)
 extern "C" int open(const char* path, int flags, ...)
 {
-    va_list arguments;
-    va_start(arguments, flags);
-    const int mode = modeof(flags, arguments);
-    va_end(arguments);
+    MODEOF(flags)
     return opened(path, real<int (*)(const char*, int, ...)>("open")(path, flags, mode));
 }
 
 extern "C" int open64(const char* path, int flags, ...)
 {
-    va_list arguments;
-    va_start(arguments, flags);
-    const int mode = modeof(flags, arguments);
-    va_end(arguments);
+    MODEOF(flags)
     return opened(path, real<int (*)(const char*, int, ...)>("open64")(path, flags, mode));
 }
 
 extern "C" int openat(int folder, const char* path, int flags, ...)
 {
-    va_list arguments;
-    va_start(arguments, flags);
-    const int mode = modeof(flags, arguments);
-    va_end(arguments);
+    MODEOF(flags)
     return opened(path,
                   real<int (*)(int, const char*, int, ...)>("openat")(folder, path, flags, mode));
 }
@@ -128,3 +126,4 @@ extern "C" size_t fread(void* buffer, size_t size, size_t count, std::FILE* file
     }
     return real<size_t (*)(void*, size_t, size_t, std::FILE*)>("fread")(buffer, size, count, file);
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name,cppcoreguidelines-macro-usage,clang-analyzer-valist.Uninitialized)
