@@ -32,6 +32,7 @@ int timersignal()
 InterruptionHooks hooks;
 std::atomic<int> caughtsignal{0};
 std::atomic<int64_t> interruptedms{0};
+std::atomic<bool> readingfile{false};
 int wakeread = -1;
 int wakewrite = -1;
 timer_t looktimer = {};
@@ -55,6 +56,11 @@ void lookagain()
     }
 }
 
+bool nothingopen()
+{
+    return hooks.idle != nullptr && hooks.idle();
+}
+
 extern "C" void onsignal(int signalnumber)
 {
     const int savederrno = errno;
@@ -68,6 +74,9 @@ extern "C" void onsignal(int signalnumber)
         const char byte = 1;
         const ssize_t woken = write(wakewrite, &byte, 1);
         (void)woken;
+        if (readingfile && nothingopen()) {
+            endnow();
+        }
         lookagain();
     } else if (hooks.hurry != nullptr) {
         hooks.hurry();
@@ -194,6 +203,14 @@ int leavesession(int status)
     std::cerr.flush();
     endbysignal(signalnumber);
     return status;
+}
+
+void markfileread(bool underway)
+{
+    readingfile = underway;
+    if (underway && caughtsignal != 0 && nothingopen()) {
+        endnow();
+    }
 }
 
 void waitawhile(int milliseconds)
