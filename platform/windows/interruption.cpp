@@ -15,6 +15,7 @@
 #include "platform/clock.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
+#include "platform/terminal.hpp"
 #include "platform/windows/interruptionwake.hpp"
 
 namespace {
@@ -155,6 +156,7 @@ void writeerrorline(const char* text, size_t length)
 
 void endnow()
 {
+    endvtoutputnow();
     TerminateProcess(GetCurrentProcess(), exitcontrolc);
     ExitProcess(exitcontrolc);
 }
