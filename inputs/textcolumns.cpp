@@ -8,12 +8,12 @@
 
 namespace {
 
-template <size_t count>
-bool within(const CodeRange (&table)[count], char32_t character)
+template <size_t count> bool within(const CodeRange (&table)[count], char32_t character)
 {
     const CodeRange* const end = table + count;
-    const CodeRange* const found = std::lower_bound(
-        table, end, character, [](const CodeRange& range, char32_t code) { return range.last < code; });
+    const CodeRange* const found =
+        std::lower_bound(table, end, character,
+                         [](const CodeRange& range, char32_t code) { return range.last < code; });
     return found != end && found->first <= character;
 }
 

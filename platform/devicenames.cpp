@@ -62,8 +62,8 @@ bool filenamespace(const std::string& rest)
 {
     const bool drive = rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) != 0 &&
                        rest[1] == ':' && separator(rest[2]);
-    const bool share = rest.size() >= 4 && uppercase(rest.substr(0, 3)) == "UNC" &&
-                       separator(rest[3]);
+    const bool share =
+        rest.size() >= 4 && uppercase(rest.substr(0, 3)) == "UNC" && separator(rest[3]);
     return drive || share;
 }
 

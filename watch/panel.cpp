@@ -58,7 +58,8 @@ std::string withoutfirst(const std::string& text, size_t characters)
 std::vector<std::string> cutsof(const std::string& tag)
 {
     const size_t kept = tagwidth - 1;
-    std::vector<std::string> cuts = {cutmark + columnsuffix(tag, kept), columnprefix(tag, tagwidth)};
+    std::vector<std::string> cuts = {cutmark + columnsuffix(tag, kept),
+                                     columnprefix(tag, tagwidth)};
     for (size_t start = kept - 1; start >= 1; --start) {
         cuts.push_back(columnprefix(tag, start) + cutmark + columnsuffix(tag, kept - start));
     }

@@ -64,9 +64,9 @@ std::wstring finalname(HANDLE handle)
 {
     std::wstring name(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD length = GetFinalPathNameByHandleW(handle, name.data(),
-                                                       static_cast<DWORD>(name.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) {
             return {};
         }
@@ -103,10 +103,9 @@ std::wstring fullname(const std::wstring& name)
 // a link names.
 bool lookatexisting(const std::wstring& wide, WholeFile& file, std::string& reason)
 {
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = systemreason(GetLastError());
         return false;
@@ -119,8 +118,8 @@ bool lookatexisting(const std::wstring& wide, WholeFile& file, std::string& reas
         return false;
     }
     // Written there, not over the link: as the kernel follows it on POSIX.
-    if (!target.empty() && CompareStringOrdinal(target.c_str(), -1, fullname(wide).c_str(), -1,
-                                                TRUE) != CSTR_EQUAL) {
+    if (!target.empty() &&
+        CompareStringOrdinal(target.c_str(), -1, fullname(wide).c_str(), -1, TRUE) != CSTR_EQUAL) {
         file.path = utf8name(target);
     }
     return true;

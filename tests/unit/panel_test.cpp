@@ -393,8 +393,8 @@ TEST(Panel, TagsReadApartInTheirCells)
 // last column, as a terminal counts them.
 TEST(Panel, MeasuresTextInTerminalColumns)
 {
-    const std::string kanji = "\xe6\xbc\xa2";  // 漢, two columns
-    const std::string acute = "e\xcc\x81";      // e and a combining accent, one column
+    const std::string kanji = "\xe6\xbc\xa2"; // 漢, two columns
+    const std::string acute = "e\xcc\x81";    // e and a combining accent, one column
     IoList list;
     const std::string tags[4] = {kanji + kanji + kanji, kanji + kanji + kanji + kanji,
                                  "P" + acute + kanji + kanji + kanji + kanji, "K" + acute};

@@ -7,15 +7,15 @@
 namespace {
 
 // UTF-8 of the characters named in the rows below.
-const std::string accented = "\xc3\xa0";         // à
-const std::string combining = "e\xcc\x81";       // e and a combining acute accent
-const std::string kanji = "\xe6\xbc\xa2";        // 漢
-const std::string hangul = "\xea\xb0\x80";       // 가
-const std::string fullwidth = "\xef\xbc\xa1";    // Ａ, fullwidth
-const std::string emoji = "\xf0\x9f\x94\xa5";    // 🔥
-const std::string zerowidth = "\xe2\x80\x8b";    // zero width space
-const std::string softhyphen = "\xc2\xad";       // shown as a hyphen
-const std::string halfwidth = "\xef\xbd\xb1";    // ｱ, halfwidth katakana
+const std::string accented = "\xc3\xa0";      // à
+const std::string combining = "e\xcc\x81";    // e and a combining acute accent
+const std::string kanji = "\xe6\xbc\xa2";     // 漢
+const std::string hangul = "\xea\xb0\x80";    // 가
+const std::string fullwidth = "\xef\xbc\xa1"; // Ａ, fullwidth
+const std::string emoji = "\xf0\x9f\x94\xa5"; // 🔥
+const std::string zerowidth = "\xe2\x80\x8b"; // zero width space
+const std::string softhyphen = "\xc2\xad";    // shown as a hyphen
+const std::string halfwidth = "\xef\xbd\xb1"; // ｱ, halfwidth katakana
 
 TEST(TextColumns, AsATerminalShowsThem)
 {
