@@ -1,6 +1,8 @@
 #include "platform/devicenames.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 
@@ -43,10 +45,9 @@ std::string stem(const std::string& part)
 bool reservedname(const std::string& name)
 {
     static const char* const plain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* reserved : plain) {
-        if (name == reserved) {
-            return true;
-        }
+    if (std::any_of(std::begin(plain), std::end(plain),
+                    [&name](const char* reserved) { return name == reserved; })) {
+        return true;
     }
     if (name.size() < 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0)) {
         return false;

@@ -138,8 +138,9 @@ void* loadbyfullpath(const std::wstring& file, uint32_t& error)
         error = module == nullptr ? GetLastError() : 0;
         return reinterpret_cast<void*>(module);
     }
+    const std::vector<std::wstring> folders = searchfolders();
     std::vector<void*> added;
-    for (const std::wstring& folder : searchfolders()) {
+    for (const std::wstring& folder : folders) {
         void* const cookie = search.add(folder.c_str());
         if (cookie != nullptr) {
             added.push_back(cookie);
