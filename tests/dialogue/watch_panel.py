@@ -517,26 +517,27 @@ def panel_with_wide_tags(program):
     return "\n  ".join(problems)
 
 
-def given_up_during_the_panel(program):
-    """A read that never returns, then SIGINT: the call is given up after its
-    grace, and the terminal is left with the cursor shown and the
+def ended_during_the_panel(program, number, settings):
+    """SIGTERM during the panel, or SIGINT while a read never returns (given
+    up after its grace): the terminal is left with the cursor shown and the
     attributes reset, as at every other end."""
     with tempfile.TemporaryDirectory() as folder:
-        terminal = Terminal(program, folder, ["watch"], {"RIOSIM_STALL_MS": "300:60000"})
+        terminal = Terminal(program, folder, ["watch"], settings)
         if not terminal.wait_for(lambda screen: reads_shown(screen) >= 1):
             problems = ["no panel: %r" % rows(terminal.screen)[:3]]
         else:
             problems = []
-        time.sleep(0.5)  # the read that does not return is under way
-        terminal.process.send_signal(signal.SIGINT)
+        time.sleep(0.5)  # a read that does not return is under way
+        terminal.process.send_signal(number)
         status = terminal.finish()
         if status is None:
-            return "still running %.0f s after SIGINT" % LIMIT
+            return "still running %.0f s after the signal" % LIMIT
         problems += left_as_found(terminal)
-        if b"readpackibyte non ha risposto" not in terminal.raw:
-            problems.append("no word of the call given up: %r" % terminal.raw[-200:])
-        if status != -signal.SIGINT:
-            problems.append("exit status %d, expected to end by SIGINT" % status)
+        given_up = b"readpackibyte non ha risposto" in terminal.raw
+        if given_up != bool(settings):
+            problems.append("the call given up: %s; %r" % (given_up, terminal.raw[-200:]))
+        if status != -number:
+            problems.append("exit status %d, expected to end by signal %d" % (status, number))
     return "\n  ".join(problems)
 
 
@@ -552,7 +553,10 @@ def main():
         outcomes.append(("redrawn in place, about ten times a second", redraw_rate(program)))
         outcomes.append(("the panel follows a resized terminal", follows_resize(program)))
         outcomes.append(("tags in wide characters", panel_with_wide_tags(program)))
-        outcomes.append(("a read given up during the panel", given_up_during_the_panel(program)))
+        outcomes.append(("SIGTERM during the panel",
+                         ended_during_the_panel(program, signal.SIGTERM, {})))
+        outcomes.append(("a read given up during the panel", ended_during_the_panel(
+            program, signal.SIGINT, {"RIOSIM_STALL_MS": "300:60000"})))
     return report(outcomes)
 
 if __name__ == "__main__":
