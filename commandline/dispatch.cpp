@@ -1,22 +1,14 @@
 #include "commandline/dispatch.hpp"
 
+#include "commandline/busopening.hpp"
 #include "commandline/commandtable.hpp"
 #include "commandline/interruptionhelp.hpp"
 #include "commandline/usage.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
-#include "requests/busrequests.hpp"
-#include "session/ending.hpp"
 #include "session/notresident.hpp"
 
 namespace {
-
-int notresident(CommandStreams& streams)
-{
-    writenonresident(streams.err, StandardStream::error, streams.errisconsole);
-    streams.err << "\n";
-    return exitnotresident;
-}
 
 int answerhelp(const HelpRequest& request, CommandStreams& streams)
 {
@@ -30,22 +22,6 @@ int answerhelp(const HelpRequest& request, CommandStreams& streams)
 }
 
 } // namespace
-
-bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, int& status)
-{
-    int16_t initstatus = 0;
-    const Opening opening = openbus(library, initstatus);
-    if (opening == Opening::open) {
-        return true;
-    }
-    if (opening == Opening::interrupted) {
-        status = interruptionstatus();
-        return false;
-    }
-    status = notresident(streams);
-    writeinitbusreason(streams.err, initstatus, false);
-    return false;
-}
 
 bool needsnobus(const Command& command)
 {
@@ -75,7 +51,7 @@ int runcommand(const Command& command, CommandStreams& streams, const FieldbusLi
                const BindReport& report)
 {
     if (!isbound(library)) {
-        const int status = notresident(streams);
+        const int status = answernotresident(streams);
         writebindreason(streams.err, streams.errisconsole, report, false);
         return status;
     }

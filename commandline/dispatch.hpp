@@ -17,9 +17,3 @@ int answerwithoutbus(const Command& command, CommandStreams& streams);
 // Runs a command that needs the bus; returns the exit status.
 int runcommand(const Command& command, CommandStreams& streams, const FieldbusLibrary& library,
                const BindReport& report);
-
-// For a command's run: opens the bus; false, with the reason written and
-// the status to end with, when the communication software does not answer;
-// false, with the interruption's status and nothing written, when the
-// session was interrupted first.
-bool openbusforcommand(const FieldbusLibrary& library, CommandStreams& streams, int& status);

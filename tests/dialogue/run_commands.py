@@ -71,19 +71,19 @@ def timed_watch(program, reads, settings):
 
 def watch_sleeps(program):
     """Thirty reads at the default 100 ms take about 2.9 s and next to no CPU
-    beyond the start's (which the sanitizers make large on a busy machine);
+    beyond that of one read (the start, which a sanitized build makes long);
     reads that take 60 ms each keep to the same schedule instead of adding up."""
     if program.windows:
         return None  # the CPU time of a program under Wine includes Wine's own
-    _, start, status = timed_watch(program, 1, {})
+    _, startcpu, status = timed_watch(program, 1, {})
     elapsed, cpu, status = timed_watch(program, 30, {}) if status == 0 else (0, 0, status)
     if status != 0:
         return "exit status %d" % status
     if not 2.85 <= elapsed <= 4.5:
         return "30 reads at 100 ms took %.2f s" % elapsed
-    if cpu - start > 0.25:
-        return "%.3f s of CPU over %.2f s, %.3f s of them the start's: the wait does not " \
-               "sleep" % (cpu, elapsed, start)
+    if cpu - startcpu > 0.25:
+        return "%.3f s of CPU over %.2f s, %.3f s of it for one read: the wait does not sleep" % (
+            cpu, elapsed, startcpu)
     elapsed, _, status = timed_watch(program, 20, {"RIOSIM_DELAY_MS": "60"})
     if status != 0 or not 1.9 <= elapsed <= 2.7:
         return "20 reads of 60 ms at 100 ms took %.2f s (status %d): the schedule drifts" % (
