@@ -60,6 +60,9 @@ bool readlist(const CheckOptions& options, CommandStreams& streams, CheckFiles& 
         streams.err << problem << "\n";
         return false;
     }
+    if (!files.list.notice.empty()) {
+        streams.err << files.list.notice << "\n";
+    }
     files.havelist = true;
     files.listdigest = sha256hex(bytes).substr(0, digestdigits);
     int64_t size = 0;

@@ -77,6 +77,7 @@ struct Activation {
     uint16_t apart = 0;
     uint16_t last = 0; // the inputs at the last good read
     int32_t edges = 0; // those of the input asked for
+    int64_t firstedge = 0;
     bool bounced = false;
     int64_t firstchange = 0;
     int64_t lastchange = 0;

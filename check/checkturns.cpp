@@ -103,6 +103,20 @@ void judge(CheckState& state, Verdict verdict, const std::string& detail, CheckO
     }
 }
 
+// The verdict on the input asked for's own operation, ended.
+void judgeown(CheckState& state, CheckOutput& output)
+{
+    const Activation& activation = state.activation;
+    const uint16_t self = inputbit(state.results[state.current].input);
+    if (activation.edges > 2 && activation.bounced) {
+        judge(state, Verdict::rimbalzi, std::to_string(activation.edges), output);
+    } else if ((state.rest & self) != 0) {
+        judge(state, Verdict::invertito, "", output);
+    } else {
+        judge(state, Verdict::ok, "", output);
+    }
+}
+
 // The verdict on an activation, ended or not; false when it was neither a
 // bridge nor a swap and has not ended, which is for the caller to judge.
 bool judgeactivation(CheckState& state, bool ended, CheckOutput& output)
@@ -110,7 +124,6 @@ bool judgeactivation(CheckState& state, bool ended, CheckOutput& output)
     // The first inputs to change decide; those that changed later, apart,
     // had their lines.
     const uint16_t together = state.activation.together;
-    const Activation& activation = state.activation;
     const uint16_t self = inputbit(state.results[state.current].input);
     if (countinputs(together) > 1) {
         judge(state, Verdict::insieme, namedinputs(state.names, together, "+"), output);
@@ -118,14 +131,23 @@ bool judgeactivation(CheckState& state, bool ended, CheckOutput& output)
         judge(state, Verdict::scambiato, namedinputs(state.names, together, "+"), output);
     } else if (!ended) {
         return false;
-    } else if (activation.edges > 2 && activation.bounced) {
-        judge(state, Verdict::rimbalzi, std::to_string(activation.edges), output);
-    } else if ((state.rest & self) != 0) {
-        judge(state, Verdict::invertito, "", output);
     } else {
-        judge(state, Verdict::ok, "", output);
+        judgeown(state, output);
     }
     return true;
+}
+
+// The input asked for changed apart, after inputs that stay away (a
+// photocell that cleared, a sensor whose condition ended), and is back at
+// rest with every input settled: the first change was no response of this
+// turn, the input's own operation is.
+bool ownoperationended(const CheckState& state)
+{
+    const Activation& activation = state.activation;
+    const uint16_t self = inputbit(state.results[state.current].input);
+    const auto away = static_cast<uint16_t>(state.value ^ state.rest);
+    return (activation.apart & self) != 0 && (away & self) == 0 && away != 0 &&
+           (away & ~activation.together) == 0 && settled(state);
 }
 
 } // namespace
@@ -155,6 +177,9 @@ void follow(CheckState& state, CheckOutput& output)
             if (activation.edges > 0 && state.now - activation.lastedge < bouncems) {
                 activation.bounced = true;
             }
+            if (activation.edges == 0) {
+                activation.firstedge = state.now;
+            }
             ++activation.edges;
             activation.lastedge = state.now;
         }
@@ -163,6 +188,12 @@ void follow(CheckState& state, CheckOutput& output)
     activation.last = now;
     if (now == state.rest && settled(state)) {
         (void)judgeactivation(state, true, output);
+    } else if (ownoperationended(state)) {
+        // Measured from the input's own first change to its last; the
+        // inputs still away become the new rest state, said.
+        activation.firstchange = activation.firstedge;
+        activation.lastchange = activation.lastedge;
+        judgeown(state, output);
     }
 }
 

@@ -187,7 +187,7 @@ std::string outcometext(const CheckOutcome& outcome)
 
 std::string checkedtext(const CheckOutcome& outcome)
 {
-    const std::string list = inputranges(outcome.checked);
-    return (list.empty() ? "nessuno" : list) + ", " + std::to_string(countinputs(outcome.checked)) +
-           " di " + std::to_string(inputcount);
+    const std::string list = compactranges(outcome.checked);
+    return (list.empty() ? "nessuno" : list) + " (" + std::to_string(countinputs(outcome.checked)) +
+           " di " + std::to_string(inputcount) + ")";
 }

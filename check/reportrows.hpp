@@ -72,5 +72,5 @@ CheckOutcome checkoutcome(const std::vector<ReportRow>& rows);
 // "conforme", "non conforme: 2 guasti", "non conforme: 1 guasto; incompleta", "incompleta".
 std::string outcometext(const CheckOutcome& outcome);
 
-// "0-3, 4 di 16", "nessuno, 0 di 16".
+// "0-3 (4 di 16)", "0, 2-3 (3 di 16)", "nessuno (0 di 16)".
 std::string checkedtext(const CheckOutcome& outcome);

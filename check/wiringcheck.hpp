@@ -18,7 +18,10 @@
 // good reads in a row, whatever the interval of the reads. The inputs whose
 // first changes lie within bouncems of the first one decide: more than one
 // is a bridge, another one alone a swap; an input that changes later, apart,
-// gets a line of its own and is not judged. An input still away when the
+// gets a line of its own and is not judged, unless it is the input asked
+// for and its operation ends while the first ones stay away (a photocell
+// that cleared): then it is judged on its own, and the inputs still away
+// are the new rest state. An input still away when the
 // turn ends is blocked, whatever came after it. Edges of the input less than
 // bouncems apart, more than two of them, are bounce; presses further apart
 // are all the input's own.

@@ -38,6 +38,8 @@ IOLIST_SEEDS = [
     b"descrizione;sigla;ingresso\n;;\nRel\xc3\xa8;QF201;12\n16;A;b\n",
     b"ingresso;sigla;descrizione\n" + b"".join(
         b"%d;T%d;descrizione %d\n" % (n, n, n) for n in range(15, -1, -1)),
+    b"morsetto;ingresso;sigla;descrizione;cavo;;\r\nX1:1;0.0;FC101;Finecorsa;W1;;\r\n"
+    b"X1:16;1.7;;Riserva;;;\r\n;;;;;;\r\n",
 ]
 
 

@@ -2,7 +2,8 @@
 // refusal is one line naming the file and a line of it; an accepted list
 // has each input 0-15 at most once, tags and descriptions within their
 // limits, well-formed UTF-8 without control characters, and reads the same
-// once written out again as a file.
+// once written out again as a file: with its inputs as numbers or as
+// byte.bit, and with columns not read (holding any text) and empty ones.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +68,7 @@ void checkrefusal(const std::string& refusal, const std::string& bytes)
     }
 }
 
-std::string quotedfield(const std::string& text)
+std::string csvquoted(const std::string& text)
 {
     std::string field = "\"";
     for (const char byte : text) {
@@ -88,7 +89,39 @@ bool samelist(const IoList& one, const IoList& other)
     return one.order == other.order;
 }
 
-void checklist(const IoList& list)
+// The list as a file: inputs as numbers or byte.bit; with unknown columns
+// that hold pieces of filler, and the empty columns a spreadsheet adds, when
+// filler is given.
+std::string writtenout(const IoList& list, bool bytebit, const std::string& filler)
+{
+    const bool extra = !filler.empty();
+    std::string file =
+        extra ? "morsetto,input,Note,tag,,description,,note\r\n" : "input,tag,description\r\n";
+    // The file's text is one encoding, in its columns not read as well.
+    const std::string text = wellformedutf8(filler);
+    size_t piece = 0;
+    const auto fill = [&]() {
+        const std::string field = utf8prefix(text.substr(piece), 9);
+        piece = piece < text.size() ? piece + 1 : 0;
+        while (piece < text.size() && (text[piece] & 0xC0) == 0x80) {
+            ++piece;
+        }
+        return csvquoted(field);
+    };
+    for (const int8_t input : list.order) {
+        const std::string number = bytebit
+                                       ? std::to_string(input / 8) + "." + std::to_string(input % 8)
+                                       : std::to_string(input);
+        const std::string& tag = list.inputs[input].tag;
+        const std::string& description = list.inputs[input].description;
+        file += extra ? fill() + "," + number + "," + fill() + "," + csvquoted(tag) + ",," +
+                            csvquoted(description) + ",\"\"," + fill() + "\r\n"
+                      : number + "," + csvquoted(tag) + "," + csvquoted(description) + "\r\n";
+    }
+    return file;
+}
+
+void checklist(const IoList& list, const std::string& bytes)
 {
     bool seen[16] = {};
     for (const int8_t input : list.order) {
@@ -111,18 +144,23 @@ void checklist(const IoList& list)
         checktext(entry.tag, tagcharacters);
         checktext(entry.description, descriptioncharacters);
     }
-    std::string file = "input,tag,description\r\n";
-    for (const int8_t input : list.order) {
-        file += std::to_string(input) + "," + quotedfield(list.inputs[input].tag) + "," +
-                quotedfield(list.inputs[input].description) + "\r\n";
-    }
     // Without the equipment column, the list holds for any equipment.
-    const IoListReading again = readiolist(file, name, 7);
-    if (!again.accepted || !samelist(list, again.list)) {
+    const IoListReading again = readiolist(writtenout(list, false, ""), name, 7);
+    if (!again.accepted || !samelist(list, again.list) || !again.list.notice.empty()) {
         fail("an accepted list that reads otherwise once written out again");
     }
+    if (!samelist(list, readiolist(writtenout(list, true, ""), name, 7).list)) {
+        fail("an input written as byte.bit that names another input than its number");
+    }
+    const IoListReading extra = readiolist(writtenout(list, true, bytes), name, 7);
+    if (!samelist(list, extra.list)) {
+        fail("a column not read, or an empty one, that changes what is read");
+    }
+    if (extra.list.notice !=
+        std::string("rioconsole: ") + name + ", riga 1: colonne ignorate 'morsetto', 'Note'") {
+        fail("the columns not read are not named once");
+    }
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -134,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!reading.refusal.empty()) {
             fail("an accepted list with a refusal");
         }
-        checklist(reading.list);
+        checklist(reading.list, bytes);
     } else {
         checkrefusal(reading.refusal, bytes);
         if (!reading.list.order.empty()) {

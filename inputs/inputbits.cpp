@@ -32,7 +32,10 @@ std::string listinputs(InputMask mask, const char* separator)
     return list;
 }
 
-std::string inputranges(InputMask mask)
+namespace {
+
+// Numbers and ranges, a range from shortest inputs in a row on.
+std::string ranges(InputMask mask, int32_t shortest)
 {
     std::string text;
     for (int32_t input = 0; input < inputcount;) {
@@ -44,7 +47,7 @@ std::string inputranges(InputMask mask)
         while (last + 1 < inputcount && (mask & inputbit(last + 1)) != 0) {
             ++last;
         }
-        if (last - input < 2) {
+        if (last - input + 1 < shortest) {
             last = input;
         }
         text += (text.empty() ? "" : ", ") + std::to_string(input) +
@@ -52,6 +55,18 @@ std::string inputranges(InputMask mask)
         input = last + 1;
     }
     return text;
+}
+
+} // namespace
+
+std::string inputranges(InputMask mask)
+{
+    return ranges(mask, 3);
+}
+
+std::string compactranges(InputMask mask)
+{
+    return ranges(mask, 2);
 }
 
 InputMask maskofinputs(const std::vector<int8_t>& inputs)

@@ -43,3 +43,7 @@ InputMask maskofinputs(const std::vector<int8_t>& inputs);
 // The inputs of mask in rising order as numbers and ranges: "0-3, 7, 9, 12-15".
 // Three or more inputs in a row are a range; two are two numbers.
 std::string inputranges(InputMask mask);
+
+// The same with two inputs in a row a range too, "0, 2-3", where the inputs
+// are counted beside it and a range reads at a glance.
+std::string compactranges(InputMask mask);

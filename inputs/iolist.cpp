@@ -6,6 +6,7 @@
 #include <map>
 
 #include "csvfields.hpp"
+#include "iolistfields.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -25,11 +26,6 @@ const char* const columnnames[columncount] = {"ingresso", "sigla", "descrizione"
 const char* const englishnames[columncount] = {"input", "tag", "description", "equipment"};
 const char headerline[] = "ingresso;sigla;descrizione";
 
-constexpr int32_t lastlistequipment = 126;
-
-// What of a field's text a refusal quotes.
-constexpr size_t quotedcharacters = 24;
-
 // What is dropped around a field: spaces only, as any other blank is a
 // control character, which is refused.
 const char fieldblanks[] = " ";
@@ -40,19 +36,6 @@ std::string lowercase(std::string text)
         return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
     });
     return text;
-}
-
-// A field's text as a refusal quotes it, on one line.
-std::string quoted(const std::string& text)
-{
-    const std::string cut = utf8prefix(text, quotedcharacters);
-    std::string shown;
-    for (size_t position = 0; position < cut.size();) {
-        const size_t start = position;
-        shown += iscontrolcharacter(utf8at(cut, position)) ? std::string("?")
-                                                           : cut.substr(start, position - start);
-    }
-    return "'" + shown + (cut.size() < text.size() ? "...'" : "'");
 }
 
 // The separator of the header line: its first ';' or ',' outside quotes.
@@ -92,50 +75,83 @@ void skipseparatorline(Scan& scan)
     }
 }
 
-// Each column's position in the records, from the header.
-bool readheader(const Record& header, int columns[columncount], Problem& problem)
+// What a field of the header makes of its column.
+enum class Cell : int8_t { read, ignored, blank };
+
+struct Header {
+    // Each column's position in the records, or -1.
+    int columns[columncount];
+    std::vector<Cell> cells;
+    // The columns not read, as the header names them, once each.
+    std::vector<std::string> ignored;
+};
+
+// A column not read, named once whatever its case.
+void ignorecolumn(Header& header, const std::string& name)
+{
+    const bool named =
+        std::any_of(header.ignored.begin(), header.ignored.end(),
+                    [&](const std::string& other) { return lowercase(other) == lowercase(name); });
+    if (!named) {
+        header.ignored.push_back(name);
+    }
+}
+
+bool readheader(const Record& record, Header& header, Problem& problem)
 {
     for (int column = 0; column < columncount; ++column) {
-        columns[column] = -1;
+        header.columns[column] = -1;
     }
-    std::string unknown;
     bool anyknown = false;
-    for (size_t index = 0; index < header.fields.size(); ++index) {
-        const std::string name = lowercase(trimmed(header.fields[index].text, fieldblanks));
+    for (size_t index = 0; index < record.fields.size(); ++index) {
+        const std::string name = trimmed(record.fields[index].text, fieldblanks);
         int found = -1;
         for (int column = 0; column < columncount; ++column) {
-            if (name == columnnames[column] || name == englishnames[column]) {
+            if (lowercase(name) == columnnames[column] || lowercase(name) == englishnames[column]) {
                 found = column;
             }
         }
         if (found < 0) {
-            if (unknown.empty()) {
-                unknown = quoted(trimmed(header.fields[index].text, fieldblanks));
+            header.cells.push_back(name.empty() ? Cell::blank : Cell::ignored);
+            if (!name.empty()) {
+                ignorecolumn(header, name);
             }
             continue;
         }
-        if (columns[found] >= 0) {
-            problem = {header.line, std::string("colonna ") + columnnames[found] + " ripetuta"};
+        if (header.columns[found] >= 0) {
+            problem = {record.line, std::string("colonna ") + columnnames[found] + " ripetuta"};
             return false;
         }
-        columns[found] = static_cast<int>(index);
+        header.columns[found] = static_cast<int>(index);
+        header.cells.push_back(Cell::read);
         anyknown = true;
     }
     if (!anyknown) {
-        problem = {header.line, std::string("manca l'intestazione ") + headerline};
-        return false;
-    }
-    if (!unknown.empty()) {
-        problem = {header.line, "colonna sconosciuta " + unknown};
+        problem = {record.line, std::string("manca l'intestazione ") + headerline};
         return false;
     }
     for (int column = 0; column < columncount; ++column) {
-        if (columns[column] < 0 && column != equipmentcolumn) {
-            problem = {header.line, std::string("manca la colonna ") + columnnames[column]};
+        if (header.columns[column] < 0 && column != equipmentcolumn) {
+            problem = {record.line, std::string("manca la colonna ") + columnnames[column]};
             return false;
         }
     }
     return true;
+}
+
+// The line that names the columns not read, or nothing.
+std::string ignorednotice(const Header& header, const std::string& name, int32_t line)
+{
+    if (header.ignored.empty()) {
+        return "";
+    }
+    std::string notice =
+        "rioconsole: " + name + ", riga " + std::to_string(line) +
+        (header.ignored.size() == 1 ? ": colonna ignorata " : ": colonne ignorate ");
+    for (size_t index = 0; index < header.ignored.size(); ++index) {
+        notice += (index == 0 ? "" : ", ") + quotedfield(header.ignored[index]);
+    }
+    return notice;
 }
 
 bool blankrecord(const Record& record)
@@ -144,10 +160,14 @@ bool blankrecord(const Record& record)
                        [](const Field& field) { return trimmed(field.text, fieldblanks).empty(); });
 }
 
-// The first control character of the record's fields, named by its column.
-bool controlfree(const Record& record, const int columns[columncount], Problem& problem)
+// The first control character of the record's fields, named by its column;
+// the fields of the columns not read may hold anything.
+bool controlfree(const Record& record, const Header& header, Problem& problem)
 {
     for (size_t index = 0; index < record.fields.size(); ++index) {
+        if (index < header.cells.size() && header.cells[index] == Cell::ignored) {
+            continue;
+        }
         const std::string& text = record.fields[index].text;
         for (size_t position = 0; position < text.size();) {
             const char32_t character = utf8at(text, position);
@@ -156,7 +176,7 @@ bool controlfree(const Record& record, const int columns[columncount], Problem& 
             }
             std::string where = "nel campo " + std::to_string(index + 1);
             for (int column = 0; column < columncount; ++column) {
-                if (columns[column] == static_cast<int>(index)) {
+                if (header.columns[column] == static_cast<int>(index)) {
                     where = std::string("nella colonna ") + columnnames[column];
                 }
             }
@@ -170,51 +190,18 @@ bool controlfree(const Record& record, const int columns[columncount], Problem& 
     return true;
 }
 
-// An input number 0 to 15: decimal, with an optional sign.
-bool readinput(const std::string& text, int32_t line, int8_t& input, Problem& problem)
+// A field under an empty header cell holds nothing: text there is in no column.
+bool blankcellsempty(const Record& record, const Header& header, Problem& problem)
 {
-    if (text.empty()) {
-        problem = {line, "manca il numero dell'ingresso"};
-        return false;
+    for (size_t index = 0; index < record.fields.size(); ++index) {
+        const std::string text = trimmed(record.fields[index].text, fieldblanks);
+        if (header.cells[index] == Cell::blank && !text.empty()) {
+            problem = {record.fields[index].line, "testo " + quotedfield(text) + " nel campo " +
+                                                      std::to_string(index + 1) +
+                                                      ", che non ha intestazione"};
+            return false;
+        }
     }
-    const size_t digits = text[0] == '+' || text[0] == '-' ? 1 : 0;
-    if (digits == text.size() ||
-        text.find_first_not_of("0123456789", digits) != std::string::npos) {
-        problem = {line, "ingresso " + quoted(text) + " non e' un numero"};
-        return false;
-    }
-    int32_t value = 0;
-    for (size_t position = digits; position < text.size() && value <= 15; ++position) {
-        value = value * 10 + (text[position] - '0');
-    }
-    if (value > 15 || (text[0] == '-' && value != 0)) {
-        problem = {line, "ingresso " + utf8prefix(text, quotedcharacters) + " fuori da 0-15"};
-        return false;
-    }
-    input = static_cast<int8_t>(value);
-    return true;
-}
-
-// An equipment number 0 to 126, decimal.
-bool readequipment(const std::string& text, int32_t line, int16_t& equipment, Problem& problem)
-{
-    if (text.empty()) {
-        problem = {line, "manca il numero dell'equipment"};
-        return false;
-    }
-    if (text.find_first_not_of("0123456789") != std::string::npos) {
-        problem = {line, "equipment " + quoted(text) + " non e' un numero"};
-        return false;
-    }
-    int32_t value = 0;
-    for (size_t position = 0; position < text.size() && value <= lastlistequipment; ++position) {
-        value = value * 10 + (text[position] - '0');
-    }
-    if (value > lastlistequipment) {
-        problem = {line, "equipment " + utf8prefix(text, quotedcharacters) + " fuori da 0-126"};
-        return false;
-    }
-    equipment = static_cast<int16_t>(value);
     return true;
 }
 
@@ -230,28 +217,62 @@ bool withinlength(const std::string& text, size_t limit, const char* what, int32
     return false;
 }
 
-// Where each input of each equipment was listed: 0 for not yet.
-using RowLines = std::map<int16_t, std::array<int32_t, 16>>;
+// What the rows read so far have said.
+struct Rows {
+    // Where each input of each equipment was listed: 0 for not yet.
+    std::map<int16_t, std::array<int32_t, 16>> lines;
+    // The form of the first row's input, and its line (0 before it): a list
+    // writes all its inputs in one form, as a spreadsheet that turned 1.0
+    // into 1 would otherwise move that row to another input.
+    InputForm form = InputForm::number;
+    int32_t formline = 0;
+};
+
+bool sameform(const std::string& text, InputForm form, int32_t line, Rows& rows, Problem& problem)
+{
+    if (rows.formline == 0) {
+        rows.form = form;
+        rows.formline = line;
+        return true;
+    }
+    if (form == rows.form) {
+        return true;
+    }
+    const char* names[] = {"numero", "byte.bit"};
+    problem = {line, "ingresso " + quotedfield(text) + " scritto come " +
+                         names[static_cast<int>(form)] + ", la riga " +
+                         std::to_string(rows.formline) + " come " +
+                         names[static_cast<int>(rows.form)]};
+    return false;
+}
 
 // A row, taken into list when it is of equipment (or the list has no
 // equipment column).
-bool readrow(const Record& record, const int columns[columncount], size_t width, int16_t equipment,
-             IoList& list, RowLines& rowlines, Problem& problem)
+bool readrow(const Record& record, const Header& header, int16_t equipment, IoList& list,
+             Rows& rows, Problem& problem)
 {
-    if (!controlfree(record, columns, problem)) {
+    if (!controlfree(record, header, problem)) {
         return false;
     }
+    const size_t width = header.cells.size();
     if (record.fields.size() != width) {
         const size_t count = record.fields.size();
         problem = {record.line, std::to_string(count) + (count == 1 ? " campo" : " campi") +
                                     ", l'intestazione ne ha " + std::to_string(width)};
         return false;
     }
+    if (!blankcellsempty(record, header, problem)) {
+        return false;
+    }
+    const int* columns = header.columns;
     const Field& number = record.fields[static_cast<size_t>(columns[inputcolumn])];
     const Field& tag = record.fields[static_cast<size_t>(columns[tagcolumn])];
     const Field& description = record.fields[static_cast<size_t>(columns[descriptioncolumn])];
     int8_t input = 0;
-    if (!readinput(trimmed(number.text, fieldblanks), number.line, input, problem)) {
+    InputForm form = InputForm::number;
+    const std::string numbertext = trimmed(number.text, fieldblanks);
+    if (!readinput(numbertext, number.line, input, form, problem) ||
+        !sameform(numbertext, form, number.line, rows, problem)) {
         return false;
     }
     int16_t rowequipment = equipment;
@@ -261,7 +282,7 @@ bool readrow(const Record& record, const int columns[columncount], size_t width,
             return false;
         }
     }
-    int32_t& listedat = rowlines[rowequipment][static_cast<size_t>(input)];
+    int32_t& listedat = rows.lines[rowequipment][static_cast<size_t>(input)];
     if (listedat != 0) {
         problem = {number.line, "ingresso " + std::to_string(input) +
                                     (columns[equipmentcolumn] >= 0
@@ -314,7 +335,8 @@ bool decoded(const std::string& bytes, std::string& text, Problem& problem)
     return true;
 }
 
-bool readall(const std::string& bytes, int16_t equipment, IoList& list, Problem& problem)
+bool readall(const std::string& bytes, const std::string& name, int16_t equipment, IoList& list,
+             Problem& problem)
 {
     std::string text;
     if (!decoded(bytes, text, problem)) {
@@ -329,28 +351,28 @@ bool readall(const std::string& bytes, int16_t equipment, IoList& list, Problem&
     if (scan.position == 0) {
         scan.separator = headerseparator(scan);
     }
-    Record header;
-    int columns[columncount];
-    if (!readrecord(scan, header, problem) || !readheader(header, columns, problem)) {
+    Record record;
+    Header header;
+    if (!readrecord(scan, record, problem) || !readheader(record, header, problem)) {
         return false;
     }
-    RowLines rowlines;
+    const int32_t headerrow = record.line;
+    Rows rows;
     while (!atend(scan)) {
-        Record record;
         if (!readrecord(scan, record, problem)) {
             return false;
         }
-        if (!blankrecord(record) &&
-            !readrow(record, columns, header.fields.size(), equipment, list, rowlines, problem)) {
+        if (!blankrecord(record) && !readrow(record, header, equipment, list, rows, problem)) {
             return false;
         }
     }
     if (list.order.empty()) {
-        problem = {scan.line, rowlines.empty() ? std::string("nessun ingresso nell'elenco")
-                                               : "nessun ingresso dell'equipment " +
-                                                     std::to_string(equipment) + " nell'elenco"};
+        problem = {scan.line, rows.lines.empty() ? std::string("nessun ingresso nell'elenco")
+                                                 : "nessun ingresso dell'equipment " +
+                                                       std::to_string(equipment) + " nell'elenco"};
         return false;
     }
+    list.notice = ignorednotice(header, name, headerrow);
     return true;
 }
 
@@ -360,7 +382,7 @@ IoListReading readiolist(const std::string& bytes, const std::string& name, int1
 {
     IoListReading reading;
     Problem problem;
-    if (readall(bytes, equipment, reading.list, problem)) {
+    if (readall(bytes, name, equipment, reading.list, problem)) {
         reading.accepted = true;
     } else {
         reading.list = IoList{};

@@ -4,7 +4,9 @@
 //
 // The file: a header line naming the columns ingresso;sigla;descrizione (or
 // input;tag;description, in any case and order), which also gives the
-// separator (';' or ','), then one row per input. Fields may be quoted as
+// separator (';' or ','), then one row per input. Other columns, as plants
+// export them, are not read; an empty header cell's fields must be empty.
+// The input is its number 0-15 or byte.bit 0.0-1.7, one form in a file. Fields may be quoted as
 // spreadsheets write them (RFC 4180: "" for a quote, separators and line
 // ends inside quotes); lines end in CRLF or LF. The text is UTF-8, with or
 // without a byte-order mark, or else Windows-1252. An optional first line
@@ -39,6 +41,9 @@ struct IoList {
     std::array<IoEntry, inputcount> inputs;
     // The listed inputs in the order of the file's rows.
     std::vector<int8_t> order;
+    // The line that names the file's columns not read, for standard error;
+    // empty when it has none.
+    std::string notice;
 };
 
 struct IoListReading {

@@ -183,6 +183,9 @@ int takeline(TimelineRun& run, std::string_view line)
                             problem)) {
             return refuse(run, problem);
         }
+        if (!run.list.notice.empty()) {
+            run.streams.err << run.list.notice << "\n";
+        }
         startvcd(run);
     }
     for (const Step& step : run.steps) {

@@ -34,6 +34,9 @@ int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& l
             streams.err << problem << "\n";
             return exitbadrequest;
         }
+        if (!list.notice.empty()) {
+            streams.err << list.notice << "\n";
+        }
     }
     if (!options.logfile.empty() && !openeventlog(log, options.logfile)) {
         streams.err << logopenproblem(log) << "\n";

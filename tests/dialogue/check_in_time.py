@@ -2,7 +2,7 @@
 and statuses given in time from initbus (not in reads), the keys sent when
 the lines that ask for them appear: a slow disk under the reports, a read
 that hangs, a selector left on, presses in quick succession, a photocell
-that flickers at the start, a bridge, the bus lost and back with another
+that flickers at the start, one on at the start that clears, a bridge, the bus lost and back with another
 input on, a skipped input, a full disk, an input on at rest outside the
 check. The machine may be busy: a case whose output says a gap in the reads
 that it did not ask for is run again, up to three times in all."""
@@ -169,6 +169,10 @@ CASES = [
          {"RIOSIM_INPUTS": timed(*[(0x20 if step % 2 == 0 else 0, 50) for step in range(20)],
                                  (0, 1000), (0x01, 200), (0, 800), (0x02, 200), 0)},
          {0: "ok", 1: "ok"}, status=0),
+    Case("a photocell on at the start, cleared at 1 s, then 0 and 1 1 s apart", ["--inputs", "0-1"],
+         {"RIOSIM_INPUTS": timed((0x20, 1000), (0, 1000), (0x01, 200), (0, 800), (0x02, 200), 0)},
+         {0: "ok", 1: "ok"}, lines=["ingressi attivi a riposo: 5 (fuori verifica)",
+                                    "nuovo stato di riposo: 00000000 00000000"], status=0),
     Case("inputs 3 and 4 bridged", ["--inputs", "3-4"],
          {"RIOSIM_INPUTS": presses((0x18, 1000, 1200))},
          {3: "insieme (3+4)", 4: "non provato"}, keys=[(asked(4), 0.2, b"q\n")], status=5),

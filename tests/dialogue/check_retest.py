@@ -81,8 +81,8 @@ def whole_retest(program):
             problems.append("new report %r does not match %r" % (written, pattern))
         page = open(new["html"], "rb").read().decode("utf-8") if os.path.exists(new["html"]) else ""
         for text in ["Riverifica del rapporto " + program.host_path(previous),
-                     "<th>Esito precedente</th>", "<b>incompleta</b>; ingressi verificati: 0-3, 5, "
-                     "5 di 16", "<td class=\"previous\">scambiato</td><td class=\"result\">ok</td>",
+                     "<th>Esito precedente</th>", "<b>incompleta</b>; ingressi verificati: 0-3, 5 "
+                     "(5 di 16)", "<td class=\"previous\">scambiato</td><td class=\"result\">ok</td>",
                      "Depuratore Nord, QE01"]:
             if text not in page:
                 problems.append("%r not on the page" % text)

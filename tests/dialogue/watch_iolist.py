@@ -1,6 +1,7 @@
 """watch --iolist against the built program: the lines with the tags of the
 list after each change, the event log's columns unchanged; lists in UTF-8
-with a byte-order mark and CR LF, and in Windows-1252; a list that is
+with a byte-order mark and CR LF, and in Windows-1252; a plant's export
+with columns not read, named once on standard error; a list that is
 refused, or cannot be read, stops the program before the bus opens, with
 status 2 and one line."""
 
@@ -41,6 +42,12 @@ CASES = [
              [T + "00000000 00000000", T + "00001000 00000000 \\+3 UR\xc0",
               T + r"01001000 00000000 \+6", T + "01000000 00000000 -3 UR\xc0",
               T + r"00000001 10000000 \+0 -6 \+15"]), "", 0, True),
+    ("a plant's export: byte.bit, columns not read named once, a spreadsheet's empty ones",
+     ("ingresso;sigla;descrizione;morsetto;cavo;;\r\n0.0;FC101;Finecorsa;X1:1;W1;;\r\n"
+      "0.3;PS104;Pressostato;X1:4;W1;;\r\n0.6;FC107;Finecorsa;X1:7;;;\r\n1.7;;Riserva;;;;\r\n"
+      ";;;;;;\r\n").encode(),
+     "".join(line + "\n" for line in LINES),
+     re.escape("rioconsole: elenco.csv, riga 1: colonne ignorate 'morsetto', 'cavo'\n"), 0, True),
     ("input 17 on line 5", (LIST[:LIST.index("15;")] + "17;X;\n").encode(), "",
      re.escape("rioconsole: elenco.csv, riga 5: ingresso 17 fuori da 0-15\n"), 2, False),
     ("an input twice", (LIST + "3;PS105;\n").encode(), "",

@@ -8,7 +8,9 @@ are hardened; each doc folder holds a copyright file in Debian's
 machine-readable format with LICENSE's text, a changelog whose latest
 entry is this version and a short README, both compressed; the manual page
 is found, also through rioconsole-sim's, and rioconsole-field's; and
-rioconsole-field presses an input of the file that rioconsole-sim reads."""
+rioconsole-field presses an input of the file that rioconsole-sim reads,
+which is where rioconsole-sim finds its inputs, all off, unless told
+otherwise."""
 
 import argparse
 import gzip
@@ -250,11 +252,19 @@ def check_unpacked(root, version):
                            env=env, timeout=60)
     if alone.returncode != 1 or not alone.stderr.startswith(NOT_RESIDENT):
         problems.append("rioconsole read alone: %d %r" % (alone.returncode, alone.stderr))
-    simulated = run([launcher, "read"], env=env)
-    if (simulated.returncode, simulated.stdout) != (
-            0, "byte 0 = 90 0x5A 01011010\nbyte 1 = -61 0xC3 11000011\n"):
+    # With no inputs set, a clean rest state: the file that rioconsole-field
+    # presses, all off.
+    runtime = os.path.join(root, "run-unpacked")
+    os.makedirs(runtime)
+    simulated = run([launcher, "read"], env=clean_environment(XDG_RUNTIME_DIR=runtime))
+    if (simulated.returncode, simulated.stdout, simulated.stderr) != (
+            0, "byte 0 = 0 0x00 00000000\nbyte 1 = 0 0x00 00000000\n", "") or \
+            not os.path.exists(os.path.join(runtime, "rioconsole-sim", "inputs")):
         problems.append("rioconsole-sim read: %d %r %r" % (simulated.returncode, simulated.stdout,
                                                             simulated.stderr))
+    explicit = run([launcher, "read"], env=clean_environment(RIOSIM_INPUTS="0x5A,0xC3"))
+    if explicit.stdout != "byte 0 = 90 0x5A 01011010\nbyte 1 = -61 0xC3 11000011\n":
+        problems.append("RIOSIM_INPUTS=0x5A,0xC3 rioconsole-sim read: %r" % explicit.stdout)
     settings = run([launcher, "read", "1"], env=clean_environment(RIOSIM_INPUTS="0x00,0xC8"))
     if settings.stdout != "byte 1 = -56 0xC8 11001000\n":
         problems.append("RIOSIM_INPUTS=0x00,0xC8 rioconsole-sim read 1: %r" % settings.stdout)
@@ -262,7 +272,8 @@ def check_unpacked(root, version):
     links = os.path.join(root, "links")
     os.makedirs(links)
     os.symlink(launcher, os.path.join(links, "rioconsole-sim"))
-    linked = run([os.path.join(links, "rioconsole-sim"), "read", "0"], env=env)
+    linked = run([os.path.join(links, "rioconsole-sim"), "read", "0"],
+                 env=clean_environment(RIOSIM_INPUTS="0x5A,0xC3"))
     if linked.stdout != "byte 0 = 90 0x5A 01011010\n":
         problems.append("rioconsole-sim through a link: %r %r" % (linked.stdout, linked.stderr))
     problems += check_press(root)
@@ -289,12 +300,14 @@ def check_press(root):
     first = held.stdout.readline()
     pressed = held.stdout.readline()
     read = run([launcher, "read", "0"], env=dict(env, RIOSIM_INPUTS_FILE=inputs))
+    # Without RIOSIM_INPUTS_FILE, the same file; what rioconsole-field holds is kept.
+    found = run([launcher, "read", "0"], env=env)
     held.stdin.close()
     held.wait(timeout=60)
     after = run([launcher, "read", "0"], env=dict(env, RIOSIM_INPUTS_FILE=inputs))
-    seen = (first, pressed, read.stdout, held.returncode, after.stdout)
-    if seen != ("0x00,0x00\n", "0x08,0x00\n", "byte 0 = 8 0x08 00001000\n", 0,
-                "byte 0 = 0 0x00 00000000\n"):
+    seen = (first, pressed, read.stdout, found.stdout, held.returncode, after.stdout)
+    if seen != ("0x00,0x00\n", "0x08,0x00\n", "byte 0 = 8 0x08 00001000\n",
+                "byte 0 = 8 0x08 00001000\n", 0, "byte 0 = 0 0x00 00000000\n"):
         problems.append("rioconsole-field h3 then rioconsole-sim read 0: %r" % (seen,))
     return problems
 

@@ -68,7 +68,7 @@ def check_sample(samplepage, folder):
     page, pages, size, text = printed(samplepage, "sample", folder)
     problems = onesheet(pages, size) + legendmissing(text)
     problems += missing(text, TAGS + RESULTS + WORDS + [HOSTILE, "non conforme: 6 guasti; incompleta",
-                                                        "ingressi verificati: 0-13, 14 di 16",
+                                                        "ingressi verificati: 0-13 (14 di 16)",
                                                         "16/12/2026 08:14:40", "UTC+01:00",
                                                         "SHA-256 3f9a0c4be21d7718"])
     if "2026-12-16T" in text:
@@ -101,7 +101,7 @@ def check_longest(samplepage, folder, kind="longest"):
     tags = ["=A1+QE01-B%02d-X%d" % (input, input % 10) for input in range(16)]
     problems = onesheet(pages, size) + wholedetails(text, tags) + legendmissing(text)
     problems += missing(text, ["Firma", "Verificato da (committente)", "Fiume Nord,",
-                               "non conforme: 16 guasti", "ingressi verificati: 0-15, 16 di 16"])
+                               "non conforme: 16 guasti", "ingressi verificati: 0-15 (16 di 16)"])
     if kind == "retest":
         problems += missing(text, ["precedente", "nessuna risposta",
                                    "Riverifica del rapporto", "del 16/12/2026 08:31:02"])
@@ -111,7 +111,7 @@ def check_longest(samplepage, folder, kind="longest"):
 def check_incomplete(samplepage, folder):
     _, pages, size, text = printed(samplepage, "incomplete", folder)
     problems = onesheet(pages, size)
-    problems += missing(text, ["Esito: incompleta; ingressi verificati: 0, 1, 2 di 16",
+    problems += missing(text, ["Esito: incompleta; ingressi verificati: 0-1 (2 di 16)",
                                "non provato"])
     return "; ".join(problems)
 

@@ -85,7 +85,7 @@ def check_openpyxl(samplepage, folder):
     head = dict((row[0], row[1]) for row in values(book["Intestazione"]) if row and row[0])
     for label, value in [("Impianto", "Impianto di depurazione Nord, quadro QE1, commessa 2026-118"),
                          ("Equipment", 20), ("Esito", "non conforme: 6 guasti; incompleta"),
-                         ("Ingressi verificati", "0-13, 14 di 16"),
+                         ("Ingressi verificati", "0-13 (14 di 16)"),
                          ("Inizio", datetime.datetime(2026, 12, 16, 8, 14, 40)),
                          ("SHA-256", "3f9a0c4be21d7718"), ("Dimensione (byte)", 1423)]:
         if head.get(label) != value:

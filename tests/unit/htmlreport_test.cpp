@@ -38,7 +38,7 @@ CheckPage samplepage()
     page.iolistmodified = {2026, 12, 15, 17, 2, 11, 0, 3600};
     page.iolistdigest = "0123456789abcdef";
     page.outcome = "non conforme: 1 guasto; incompleta";
-    page.checked = "3, 12, 2 di 16";
+    page.checked = "3, 12 (2 di 16)";
     page.legend = {{"ok", "ha risposto"}, {"scambiato", "un altro"}};
     page.rest = "00000000 00000010";
     page.onatrest = "9";
@@ -121,7 +121,7 @@ TEST(HtmlReport, IsOneSelfContainedPageWithTheHeadTableCountsAndSignatures)
           "<td>16/12/2026 08:14:40 - 08:31:02 (ora locale, UTC+01:00)</td>",
           "<td>elenco.csv, 812 byte, modificato 15/12/2026 17:02:11, <span class=\"n\">SHA-256 "
           "0123456789abcdef</span></td>",
-          "Esito: <b>non conforme: 1 guasto; incompleta</b>; ingressi verificati: 3, 12, 2 di 16",
+          "Esito: <b>non conforme: 1 guasto; incompleta</b>; ingressi verificati: 3, 12 (2 di 16)",
           "<dt>ok</dt> <dd>ha risposto</dd>", "<dt>scambiato</dt> <dd>un altro</dd>",
           "<td>00000000 00000010</td>", "<td>9</td>", "<td>3 letture fallite (status 2, 9)</td>",
           "<h2>Note</h2>", "<h2>Eseguito da</h2>", "<h2>Verificato da (committente)</h2>"}) {

@@ -102,6 +102,16 @@ TEST(IoList, AcceptedFiles)
         {"equipment among the English names",
          "Input,Tag,Description,Equipment\n5,B5,x,20\n",
          {{5, "B5", "x"}}},
+        {"a plant's export: columns not read, anywhere, whatever their fields hold",
+         "morsetto;ingresso;sigla;Note;descrizione;cavo\n"
+         "X1:3;4;A4;\"a;b\";quattro;W12\nX1:4;5;A5;fine\x1B;cinque;\n",
+         {{4, "A4", "quattro"}, {5, "A5", "cinque"}}},
+        {"empty header cells with empty fields: a spreadsheet's trailing ;;",
+         "ingresso;;sigla;descrizione;;\r\n2;;A2;due;;\r\n3; ;A3;tre;;\r\n;;;;;\r\n",
+         {{2, "A2", "due"}, {3, "A3", "tre"}}},
+        {"inputs as byte.bit",
+         header + "0.0;A;\n0.7;B;\n1.0;C;\n 1.7 ;D;\n01.03;E;\n",
+         {{0, "A", ""}, {7, "B", ""}, {8, "C", ""}, {15, "D", ""}, {11, "E", ""}}},
     };
     for (const Accepted& c : cases) {
         const IoListReading reading = readiolist(c.file, "elenco.csv", 20);
@@ -154,10 +164,27 @@ TEST(IoList, RefusedFilesNameTheLine)
          "1: manca l'intestazione ingresso;sigla;descrizione"},
         {"a blank first line", "\ningresso;sigla;descrizione\n0;A;\n",
          "1: manca l'intestazione ingresso;sigla;descrizione"},
-        {"an unknown column", "ingresso;sigla;descrizione;morsetto\n0;A;b;X1:3\n",
-         "1: colonna sconosciuta 'morsetto'"},
-        {"an unknown column with a control character, quoted on one line",
-         "ingresso;sigla;descrizione\rx\n", "1: colonna sconosciuta 'descrizione?x'"},
+        {"a column's name with a control character is another column",
+         "ingresso;sigla;descrizione\rx\n", "1: manca la colonna descrizione"},
+        {"text under an empty header cell", "ingresso;sigla;descrizione;;\n0;A;b;;\n1;B;c;x;\n",
+         "3: testo 'x' nel campo 4, che non ha intestazione"},
+        {"a row without the fields of the empty header cells",
+         "ingresso;sigla;descrizione;;\n0;A;b\n", "2: 3 campi, l'intestazione ne ha 5"},
+        {"byte 2", header + "2.0;A;\n", "2: ingresso 2.0 fuori da 0.0-1.7"},
+        {"bit 8", header + "1.8;A;\n", "2: ingresso 1.8 fuori da 0.0-1.7"},
+        {"bit 10", header + "0.10;A;\n", "2: ingresso 0.10 fuori da 0.0-1.7"},
+        {"a byte.bit cut short", header + "0.;A;\n", "2: ingresso '0.' non e' un numero"},
+        {"a bit alone", header + ".3;A;\n", "2: ingresso '.3' non e' un numero"},
+        {"two dots", header + "0.3.1;A;\n", "2: ingresso '0.3.1' non e' un numero"},
+        {"a sign on a byte.bit", header + "+0.3;A;\n", "2: ingresso '+0.3' non e' un numero"},
+        {"a decimal comma", header + "0,3;A;\n", "2: ingresso '0,3' non e' un numero"},
+        {"a number after byte.bit rows, as a spreadsheet writes 1.0",
+         header + "0.0;A;\n0.1;B;\n1;C;\n",
+         "4: ingresso '1' scritto come numero, la riga 2 come byte.bit"},
+        {"a byte.bit after number rows", header + "3;A;\n\n0.4;B;\n",
+         "4: ingresso '0.4' scritto come byte.bit, la riga 2 come numero"},
+        {"one input in both forms", header + "8;A;\n1.0;B;\n",
+         "3: ingresso '1.0' scritto come byte.bit, la riga 2 come numero"},
         {"a missing column", "ingresso,tag\n0,A\n", "1: manca la colonna descrizione"},
         {"a column twice", "ingresso;sigla;tag;descrizione\n", "1: colonna sigla ripetuta"},
         {"only a header", header, "2: nessun ingresso nell'elenco"},
@@ -169,7 +196,9 @@ TEST(IoList, RefusedFilesNameTheLine)
         {"a number too large for any integer", header + "99999999999999999999;A;\n",
          "2: ingresso 99999999999999999999 fuori da 0-15"},
         {"text for the input", header + "tre;A;\n", "2: ingresso 'tre' non e' un numero"},
-        {"a decimal number", header + "3.0;A;\n", "2: ingresso '3.0' non e' un numero"},
+        {"a decimal number", header + "3.0;A;\n", "2: ingresso 3.0 fuori da 0.0-1.7"},
+        {"an input twice as byte.bit", header + "1.2;A;\n1.2;B;\n",
+         "3: ingresso 10 gia' alla riga 2"},
         {"a sign alone", header + "-;A;\n", "2: ingresso '-' non e' un numero"},
         {"long text for the input is cut", header + std::string(30, 'x') + ";A;\n",
          "2: ingresso 'xxxxxxxxxxxxxxxxxxxxxxxx...' non e' un numero"},
@@ -233,6 +262,34 @@ TEST(IoList, RefusedFilesNameTheLine)
             << c.name;
         EXPECT_TRUE(reading.list.order.empty()) << c.name;
     }
+}
+
+// The columns not read are named once, in the header's order; empty header
+// cells are not named.
+TEST(IoList, ColumnsNotReadAreNamedOnce)
+{
+    const struct {
+        std::string file;
+        const char* notice;
+    } cases[] = {
+        {header + "0;A;\n", ""},
+        {"ingresso;sigla;descrizione;;\n0;A;;;\n", ""},
+        {"ingresso;sigla;descrizione;morsetto\n0;A;b;X1:3\n",
+         "rioconsole: elenco.csv, riga 1: colonna ignorata 'morsetto'"},
+        {"Cavo;ingresso;sigla;;descrizione;morsetto;note;Note;cavo\n1;0;A;;b;2;3;4;5\n",
+         "rioconsole: elenco.csv, riga 1: colonne ignorate 'Cavo', 'morsetto', 'note'"},
+        {"ingresso;sigla;descrizione;morsetto\rx;" + std::string(30, 'n') + "\n0;A;b;;\n",
+         "rioconsole: elenco.csv, riga 1: colonne ignorate 'morsetto?x', "
+         "'nnnnnnnnnnnnnnnnnnnnnnnn...'"},
+    };
+    for (const auto& c : cases) {
+        const IoListReading reading = readiolist(c.file, "elenco.csv", 20);
+        ASSERT_TRUE(reading.accepted) << c.file << ": " << reading.refusal;
+        EXPECT_EQ(reading.list.notice, c.notice) << c.file;
+    }
+    EXPECT_EQ(
+        readiolist("ingresso;sigla;descrizione;morsetto\n0;A;\n", "elenco.csv", 20).list.notice,
+        "");
 }
 
 // A list without the equipment column holds for whichever equipment is read.

@@ -19,26 +19,29 @@ ReportRow row(int8_t input, Verdict verdict, const std::string& detail = "")
     return row;
 }
 
-TEST(InputRanges, AreNumbersAndRangesOfThreeOrMore)
+TEST(InputRanges, AreNumbersAndRangesOfThreeOrMoreOrCompactOfTwo)
 {
     struct Case {
         InputMask mask;
         const char* text;
+        const char* compact;
     };
     const Case cases[] = {
-        {0x0000, ""},
-        {0xFFFF, "0-15"},
-        {0x000F, "0-3"},
-        {0x0003, "0, 1"},
-        {0x0007, "0-2"},
-        {0x8001, "0, 15"},
-        {0xC000, "14, 15"},
-        {0xE000, "13-15"},
-        {0x7B6F, "0-3, 5, 6, 8, 9, 11-14"},
-        {0x5555, "0, 2, 4, 6, 8, 10, 12, 14"},
+        {0x0000, "", ""},
+        {0xFFFF, "0-15", "0-15"},
+        {0x000F, "0-3", "0-3"},
+        {0x0003, "0, 1", "0-1"},
+        {0x0007, "0-2", "0-2"},
+        {0x8001, "0, 15", "0, 15"},
+        {0xC000, "14, 15", "14-15"},
+        {0xE000, "13-15", "13-15"},
+        {0x7B6F, "0-3, 5, 6, 8, 9, 11-14", "0-3, 5-6, 8-9, 11-14"},
+        {0x5555, "0, 2, 4, 6, 8, 10, 12, 14", "0, 2, 4, 6, 8, 10, 12, 14"},
+        {0x000D, "0, 2, 3", "0, 2-3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(inputranges(c.mask), c.text) << c.mask;
+        EXPECT_EQ(compactranges(c.mask), c.compact) << c.mask;
     }
 }
 
@@ -57,6 +60,10 @@ TEST(CheckOutcome, ConformsOnlyWithEveryInputOfTheModuleCheckedAndPassed)
     const std::vector<ReportRow> fourofsixteen(every.begin(), every.begin() + 4);
     std::vector<ReportRow> skipped = fourofsixteen;
     skipped[1].verdict = Verdict::nonprovato;
+    std::vector<ReportRow> apart;
+    for (const int8_t input : {0, 1, 3, 5, 6, 7, 14, 15}) {
+        apart.push_back(row(input, Verdict::ok));
+    }
     struct Case {
         const char* name;
         std::vector<ReportRow> rows;
@@ -64,14 +71,16 @@ TEST(CheckOutcome, ConformsOnlyWithEveryInputOfTheModuleCheckedAndPassed)
         const char* checked;
     };
     const Case cases[] = {
-        {"all 16", every, "conforme", "0-15, 16 di 16"},
-        {"one fault", onefault, "non conforme: 1 guasto", "0-15, 16 di 16"},
+        {"all 16", every, "conforme", "0-15 (16 di 16)"},
+        {"one fault", onefault, "non conforme: 1 guasto", "0-15 (16 di 16)"},
         {"two faults, two untested", twountested, "non conforme: 2 guasti; incompleta",
-         "0-13, 14 di 16"},
-        {"--inputs 0-3", fourofsixteen, "incompleta", "0-3, 4 di 16"},
-        {"one not tested", skipped, "incompleta", "0, 2, 3, 3 di 16"},
-        {"none", {}, "incompleta", "nessuno, 0 di 16"},
-        {"only untested", {row(3, Verdict::nonprovato)}, "incompleta", "nessuno, 0 di 16"},
+         "0-13 (14 di 16)"},
+        {"--inputs 0-3", fourofsixteen, "incompleta", "0-3 (4 di 16)"},
+        {"one not tested", skipped, "incompleta", "0, 2-3 (3 di 16)"},
+        {"none", {}, "incompleta", "nessuno (0 di 16)"},
+        {"only untested", {row(3, Verdict::nonprovato)}, "incompleta", "nessuno (0 di 16)"},
+        {"one", {row(7, Verdict::ok)}, "incompleta", "7 (1 di 16)"},
+        {"apart and in rows of two and more", apart, "incompleta", "0-1, 3, 5-7, 14-15 (8 di 16)"},
     };
     for (const Case& c : cases) {
         const CheckOutcome outcome = checkoutcome(c.rows);
@@ -186,7 +195,7 @@ TEST(CheckSheets, ThePageShowsInputsAsNumbersAndSaysWhosePressTheTimesAre)
     // Input 9 is named by a detail and has no row: its tag is under the table.
     EXPECT_EQ(page.detailtags, (std::vector<std::pair<int8_t, std::string>>{{9, "-K9"}}));
     EXPECT_EQ(page.outcome, "non conforme: 3 guasti; incompleta");
-    EXPECT_EQ(page.checked, "2, 3, 6, 3 di 16");
+    EXPECT_EQ(page.checked, "2-3, 6 (3 di 16)");
     ASSERT_EQ(page.counts.size(), 8U);
     EXPECT_EQ(page.counts[2].result, "insieme");
     EXPECT_EQ(page.counts[2].count, 1);

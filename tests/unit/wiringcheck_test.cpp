@@ -258,6 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {settle(), reads(on({0}), 15), reads(none, 20), reads(on({1}), 15), quiet(),
                    reads(on({1}), 15), quiet()},
                   {{Verdict::ok, "", 2, 150}, {Verdict::ok, "", 2, 150}}},
+        CheckCase{"a photocell on at rest clears in 0's turn, then 0 and 1 pressed: their own",
+                  {0, 1},
+                  0,
+                  {settle(on({5})), reads(none, 70), reads(on({0}), 20), quiet(), reads(none),
+                   reads(on({1}), 3), quiet()},
+                  {{Verdict::ok, "", 2, 200}, {Verdict::ok, "", 2, 30}}},
+        CheckCase{"a photocell that clears, then the asked input bounces: rimbalzi, its own edges",
+                  {3},
+                  0,
+                  {settle(on({5})), reads(none, 50), reads(on({3})), reads(none), reads(on({3}), 2),
+                   quiet()},
+                  {{Verdict::rimbalzi, "4", 4, 40}}},
+        CheckCase{"a photocell that clears, then the asked input held at Enter: scambiato",
+                  {3},
+                  0,
+                  {settle(on({5})), reads(none, 50), reads(on({3}), 50), key("")},
+                  {{Verdict::scambiato, "5", 1, 0}}},
         CheckCase{"insieme comes before scambiato: two others, not the input",
                   {3},
                   0,
@@ -626,6 +643,21 @@ TEST(WiringCheckLines, AnInputThatChangesLaterAndApartHasALineOfItsOwn)
     EXPECT_EQ(run.transcript.lines.back(), "ingresso 1: cambiato a parte, 1500 ms dopo il primo: "
                                            "non giudicato in questo turno");
     EXPECT_EQ(run.state.activation.together, on({0}));
+}
+
+TEST(WiringCheckLines, APhotocellThatClearsBeforeThePressIsANewRestStateNeverAResponse)
+{
+    Checker run({0, 1});
+    run.feed({settle(on({5})), reads(none, 70)});
+    run.transcript = Transcript{};
+    run.feed({reads(on({0}), 20), quiet(), reads(none)});
+    const std::vector<std::string> lines = {
+        "ingresso 0: cambiato a parte, 700 ms dopo il primo: non giudicato in questo turno",
+        "ingresso 0: ok",
+        "nuovo stato di riposo: 00000000 00000000",
+        "ingresso 1 (byte 0, bit 1): azionare e rilasciare",
+    };
+    EXPECT_EQ(run.transcript.lines, lines);
 }
 
 TEST(WiringCheckLines, TheBoundsOnTheBusEndTheCheckWithALine)
