@@ -21,6 +21,10 @@ struct InterruptionHooks {
     int (*look)(int64_t interruptedms) = nullptr;
     // At each further interruption.
     void (*hurry)() = nullptr;
+    // Whether nothing is open that the session must close (the bus): an
+    // interruption that meets a file being opened or read then ends the
+    // program at once.
+    bool (*idle)() = nullptr;
 };
 
 // Installs the handlers with the given hooks; called once, first of all: a write
@@ -44,6 +48,12 @@ InterruptionSource interruptionsource();
 // ends the way the platform's callers expect of an interrupted program (on
 // POSIX by the signal itself). Otherwise returns status.
 int leavesession(int status);
+
+// Marks a file being opened or read (underway), or no longer: an open or a
+// read can wait without end (a slow share), and a signal does not break it.
+// An interruption while one is under way, or already come at its start,
+// ends the program at once when the hooks say nothing is open.
+void markfileread(bool underway);
 
 // Waits for milliseconds, or less when the session is interrupted.
 void waitawhile(int milliseconds);

@@ -1,5 +1,7 @@
 #include "platform/wholefile.hpp"
 
+#include "platform/interruption.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,12 +20,14 @@ bool writewholefile(const std::string& path, const std::string& contents)
 bool readwholefile(const std::string& path, size_t limit, std::string& contents,
                    std::string& problem)
 {
-    errno = 0;
-    std::FILE* file = openfile(path, "rb");
+    // An interruption meanwhile, with nothing open, ends the program at once.
+    markfileread(true);
+    std::FILE* file = openregularfile(path, problem);
     if (file == nullptr) {
-        problem = errno != 0 ? std::strerror(errno) : "errore di lettura";
+        markfileread(false);
         return false;
     }
+    errno = 0;
     contents.clear();
     char buffer[4096];
     bool failed = false;
@@ -42,6 +46,7 @@ bool readwholefile(const std::string& path, size_t limit, std::string& contents,
         }
     }
     (void)std::fclose(file);
+    markfileread(false);
     return !failed;
 }
 

@@ -55,10 +55,15 @@ bool writewholefile(const std::string& path, const std::string& contents);
 // spelt apart).
 bool samefile(const std::string& first, const std::string& second);
 
-// Per platform: std::fopen by the file's name.
+// Per platform: std::fopen by the file's name, close-on-exec.
 std::FILE* openfile(const std::string& path, const char* mode);
 
-// Reads the whole file at path into contents, when it holds at most limit
+// Per platform: opens the file at path for reading, close-on-exec, by an
+// open that cannot wait (as for a FIFO); null, with why in problem, when it
+// cannot be opened or is not a regular file (a FIFO, a terminal, a device).
+std::FILE* openregularfile(const std::string& path, std::string& problem);
+
+// Reads the whole regular file at path into contents, when it holds at most limit
 // bytes. False otherwise, with why in problem: the system's reason, or that
 // the file is larger.
 bool readwholefile(const std::string& path, size_t limit, std::string& contents,
@@ -67,6 +72,10 @@ bool readwholefile(const std::string& path, size_t limit, std::string& contents,
 // Per platform: the size in bytes and the moment of the last change (seconds
 // since the epoch) of the file at path; false when they cannot be had.
 bool filefacts(const std::string& path, int64_t& size, int64_t& modified);
+
+// Per platform: whether path still names the open file: false once it was
+// renamed or removed.
+bool filestillnamed(std::FILE* file, const std::string& path);
 
 // Per platform: cuts an open file back to size bytes; false when it cannot.
 bool truncatefile(std::FILE* file, int64_t size);

@@ -31,7 +31,8 @@ const char* callname(int64_t kind)
 }
 
 const FieldbusLibrary* boundlibrary = nullptr;
-bool busopen = false;
+// Read by the signal handler too.
+std::atomic<bool> busopen{false};
 int16_t exitstatus = 0;
 std::atomic<bool> stopped{false};
 // The call in progress and the time it started, in one word, so that a
@@ -129,6 +130,11 @@ int16_t exitbusstatus()
 void stoprequests()
 {
     stopped = true;
+}
+
+bool busidle()
+{
+    return !busopen && callinprogress == nocall;
 }
 
 int64_t callstartms()

@@ -43,6 +43,10 @@ int16_t exitbusstatus();
 // signal handler.
 void stoprequests();
 
+// Whether the bus is not open and no call is under way: nothing for an
+// interruption to close. Safe in a signal handler.
+bool busidle();
+
 // When the library call in progress started (steadyclockms), or -1 when none
 // is. Safe on any thread and in a signal handler.
 int64_t callstartms();

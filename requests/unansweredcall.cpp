@@ -61,5 +61,6 @@ InterruptionHooks unansweredcallhooks()
     hooks.stop = stoprequests;
     hooks.look = lookatcall;
     hooks.hurry = giveupanycall;
+    hooks.idle = busidle;
     return hooks;
 }

@@ -93,19 +93,31 @@ std::string eventjson(const std::string& time, int16_t equipment, const WatchEve
 
 namespace {
 
+// The file's size as it stands; -1 when it cannot be had.
+int64_t sizeasitstands(std::FILE* file)
+{
+    return std::fseek(file, 0, SEEK_END) == 0 ? static_cast<int64_t>(std::ftell(file)) : -1;
+}
+
 // Writes text whole at the end of the log, or takes back what part of it
-// was written, so that no half line is left.
+// was written, so that no half line is left. The end is the file's as it
+// stands just before the write, which another writer may have moved; the
+// seek there also parts a read from the write, as C asks.
 bool appendtext(EventLog& log, const std::string& text)
 {
     errno = 0;
-    const size_t written = std::fwrite(text.data(), 1, text.size(), log.file);
+    const int64_t before = sizeasitstands(log.file);
+    const size_t written = before >= 0 ? std::fwrite(text.data(), 1, text.size(), log.file) : 0;
     if (written == text.size()) {
-        log.size += written;
         return true;
     }
     log.problem = reason(errno);
     std::clearerr(log.file);
-    (void)truncatefile(log.file, static_cast<int64_t>(log.size));
+    // Taken back only while the part is the file's end: never below what
+    // another writer added.
+    if (written > 0 && sizeasitstands(log.file) == before + static_cast<int64_t>(written)) {
+        (void)truncatefile(log.file, before);
+    }
     return false;
 }
 
@@ -140,6 +152,7 @@ bool endsline(std::FILE* file)
 bool openeventlog(EventLog& log, const std::string& path)
 {
     log.path = path;
+    log.lineend = "\n";
     if (!diskfilename(path, log.problem)) {
         return false;
     }
@@ -158,15 +171,13 @@ bool openeventlog(EventLog& log, const std::string& path)
     }
     // Unbuffered: a line that fails is known at once, and nothing of it is left to write later.
     (void)std::setvbuf(log.file, nullptr, _IONBF, 0);
-    const int64_t size =
-        std::fseek(log.file, 0, SEEK_END) == 0 ? static_cast<int64_t>(std::ftell(log.file)) : -1;
+    const int64_t size = sizeasitstands(log.file);
     bool crlf = false;
     bool ready = false;
     const std::string first = size > 0 ? firstline(log.file, crlf) : "";
     if (size == 0) {
         ready = appendtext(log, eventlogheader());
     } else if (size > 0 && first == headerline()) {
-        log.size = static_cast<uintmax_t>(size);
         log.lineend = crlf ? "\r\n" : "\n";
         ready = endsline(log.file) || appendtext(log, log.lineend);
     } else if (size > 0 && first == earlierheader) {
@@ -183,6 +194,15 @@ bool openeventlog(EventLog& log, const std::string& path)
 
 bool appendevent(EventLog& log, const std::string& line)
 {
+    // A log renamed or removed is opened again at its name, with a header if new.
+    if (!filestillnamed(log.file, log.path)) {
+        (void)std::fclose(log.file);
+        log.file = nullptr;
+        log.notice = logmovednotice(log);
+        if (!openeventlog(log, log.path)) {
+            return false;
+        }
+    }
     // The file's own line ends.
     if (log.lineend == "\n" || line.empty() || line.back() != '\n') {
         return appendtext(log, line);
@@ -207,6 +227,13 @@ bool closeeventlog(EventLog& log)
 std::string logopenproblem(const EventLog& log)
 {
     return "rioconsole: impossibile aprire il log '" + log.path + "': " + log.problem;
+}
+
+std::string logmovednotice(const EventLog& log)
+{
+    return "rioconsole: il log '" + log.path +
+           "' e' stato spostato o rimosso: gli eventi seguenti vanno in un file nuovo con quel "
+           "nome";
 }
 
 std::string logwriteproblem(const EventLog& log)

@@ -45,11 +45,12 @@ std::string eventjson(const std::string& time, int16_t equipment, const WatchEve
 struct EventLog {
     std::FILE* file = nullptr;
     std::string path;
-    // The size of the lines written whole, and the file's line end.
-    uintmax_t size = 0;
+    // The file's line end.
     std::string lineend = "\n";
     // Why the log cannot be written, once it cannot.
     std::string problem;
+    // What standard error is to say once: that the log was opened again.
+    std::string notice;
 };
 
 // Opens path for appending and writes the header when the file is new or
@@ -60,7 +61,9 @@ struct EventLog {
 bool openeventlog(EventLog& log, const std::string& path);
 
 // Appends a line, whole or not at all (a line that cannot be written whole is
-// taken back); false, with the problem, when it fails.
+// taken back, unless another writer has added to the file since); false,
+// with the problem, when it fails. A log that was renamed or removed is
+// first opened again at its name, and notice says so.
 bool appendevent(EventLog& log, const std::string& line);
 
 // Closes the log, if open; false, with the problem, when that fails.
@@ -68,5 +71,7 @@ bool closeeventlog(EventLog& log);
 
 // "rioconsole: impossibile aprire il log 'FILE': reason"
 std::string logopenproblem(const EventLog& log);
+// "rioconsole: il log 'FILE' e' stato spostato o rimosso: ..."
+std::string logmovednotice(const EventLog& log);
 // "rioconsole: impossibile scrivere il log 'FILE': reason"
 std::string logwriteproblem(const EventLog& log);

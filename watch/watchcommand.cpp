@@ -24,6 +24,15 @@ bool outputgone(clock::time_point& lastlook)
     return outputclosed();
 }
 
+// What the log has to say, once: that it was opened again at its name.
+void sayonce(CommandStreams& streams, EventLog& log)
+{
+    if (!log.notice.empty()) {
+        streams.err << log.notice << "\n";
+        log.notice.clear();
+    }
+}
+
 } // namespace
 
 int preparewatch(const WatchOptions& options, CommandStreams& streams, IoList& list, EventLog& log)
@@ -60,6 +69,7 @@ int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList&
     loop.intervalms = options.intervalms;
     loop.report = [&](const Reply& reply) {
         const bool reported = reportread(sink, reply);
+        sayonce(streams, log);
         lastgood = reply.status == 0;
         if (outputgone(lastlook)) {
             streams.out.setstate(std::ios::badbit);
@@ -70,7 +80,9 @@ int runwatch(const WatchOptions& options, CommandStreams& streams, const IoList&
     };
     runreadloop(loop);
     // Every way out of the loop leaves the console as it was found.
-    if (!endwatch(sink, orderly)) {
+    const bool ended = endwatch(sink, orderly);
+    sayonce(streams, log);
+    if (!ended) {
         streams.err << logwriteproblem(log) << "\n";
         return closingstatus(streams.out, exitoutputfailed);
     }

@@ -33,6 +33,7 @@ int timersignal()
 InterruptionHooks hooks;
 std::atomic<int> caughtsignal{0};
 std::atomic<int64_t> interruptedms{0};
+std::atomic<bool> readingfile{false};
 int wakeread = -1;
 int wakewrite = -1;
 timer_t looktimer = {};
@@ -56,6 +57,11 @@ void lookagain()
     }
 }
 
+bool nothingopen()
+{
+    return hooks.idle != nullptr && hooks.idle();
+}
+
 extern "C" void onsignal(int signalnumber)
 {
     const int savederrno = errno;
@@ -69,6 +75,9 @@ extern "C" void onsignal(int signalnumber)
         const char byte = 1;
         const ssize_t woken = write(wakewrite, &byte, 1);
         (void)woken;
+        if (readingfile && nothingopen()) {
+            endnow();
+        }
         lookagain();
     } else if (hooks.hurry != nullptr) {
         hooks.hurry();
@@ -195,6 +204,14 @@ int leavesession(int status)
     std::cerr.flush();
     endbysignal(signalnumber);
     return status;
+}
+
+void markfileread(bool underway)
+{
+    readingfile = underway;
+    if (underway && caughtsignal != 0 && nothingopen()) {
+        endnow();
+    }
 }
 
 void waitawhile(int milliseconds)

@@ -1,7 +1,11 @@
 // Standard output, when it is a pipe or a terminal, is written without
 // blocking, beside the interruption's wake: a reader that takes nothing
-// never holds an interrupted session.
+// never holds an interrupted session. Where it cannot be opened again on a
+// description of its own (a socket, another user's pipe, no /proc), each
+// write is waited for beside the wake, and is no more than the output is
+// known to take without blocking once it is ready.
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +24,9 @@ namespace {
 // description of its own that does not block (the one the program was given
 // is shared with others, and is left as it is).
 int outputfd = -1;
+// The largest write that a ready output that blocks takes at once; 0 when
+// the output does not block (a file, or a description of its own).
+size_t outputpiece = 0;
 bool outputdropped = false;
 int outputerror = 0;
 
@@ -37,10 +44,24 @@ int openoutput()
     return reopened >= 0 ? reopened : STDOUT_FILENO;
 }
 
+// Once it polls ready, a pipe takes PIPE_BUF bytes whole, and a socket as
+// much; a terminal takes what room it has, and a signal ends its write with
+// what it took.
+size_t pieceof(int fd)
+{
+    struct stat kind = {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &kind) != 0 || S_ISREG(kind.st_mode) || flags < 0 || (flags & O_NONBLOCK) != 0) {
+        return 0;
+    }
+    return PIPE_BUF;
+}
+
 int output()
 {
     if (outputfd < 0) {
         outputfd = openoutput();
+        outputpiece = pieceof(outputfd);
     }
     return outputfd;
 }
@@ -97,7 +118,17 @@ size_t writestandardoutput(const char* bytes, size_t length)
 {
     size_t written = 0;
     while (written < length && !outputdropped) {
-        const ssize_t part = write(output(), bytes + written, length - written);
+        size_t asked = length - written;
+        if (output() >= 0 && outputpiece > 0) {
+            // An output that blocks: written only once it is ready, and no
+            // more than it then takes, so the write itself never waits.
+            outputdropped = !waitwritable();
+            if (outputdropped) {
+                break;
+            }
+            asked = asked < outputpiece ? asked : outputpiece;
+        }
+        const ssize_t part = write(output(), bytes + written, asked);
         if (part > 0) {
             written += static_cast<size_t>(part);
         } else if (part < 0 && errno == EINTR) {

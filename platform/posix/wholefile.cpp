@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/wholefile.hpp"
 
@@ -18,6 +19,27 @@ std::string systemreason(int error)
     return std::strerror(error);
 }
 
+// What a file that is not a regular one is, for the reason it is refused.
+std::string kindof(int descriptor, const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode)) {
+        return systemreason(EISDIR);
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return "e' una FIFO, non un file ordinario";
+    }
+    if (S_ISCHR(status.st_mode) && isatty(descriptor) != 0) {
+        return "e' un terminale, non un file ordinario";
+    }
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+        return "e' un dispositivo, non un file ordinario";
+    }
+    if (S_ISSOCK(status.st_mode)) {
+        return "e' un socket, non un file ordinario";
+    }
+    return notafile;
+}
+
 std::string folderof(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -27,41 +49,121 @@ std::string folderof(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file a symbolic link names, even one that does not exist yet.
-std::string followlinks(const std::string& path)
+// Why a link is not followed: the kernel's protected_symlinks rule, kept
+// whatever that setting is here.
+const char plantedlink[] =
+    "collegamento simbolico di un altro utente in una cartella condivisa: non seguito";
+
+// Whether the kernel's protected_symlinks would refuse to follow a link
+// owned by owner in folder: a sticky folder that others can write, the link
+// owned neither by this user nor by the folder's owner.
+bool plantedin(const std::string& folder, uid_t owner)
 {
-    std::string followed = path;
-    for (int links = 0; links < 40; ++links) {
+    struct stat status = {};
+    if (stat(folder.c_str(), &status) != 0) {
+        return false;
+    }
+    const bool shared = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+    return shared && owner != geteuid() && owner != status.st_uid;
+}
+
+// The parts of a path between its slashes, last first.
+std::vector<std::string> partsreversed(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) {
+            slash = path.size();
+        }
+        if (slash > start) {
+            parts.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    return {parts.rbegin(), parts.rend()};
+}
+
+// Follows path's symbolic links one part at a time, as the kernel does,
+// into the name of the file it leads to, even one that does not exist yet
+// (a part that is not there ends the walk: the rest is taken as it is).
+// False, with the reason, for a link the kernel would not follow.
+bool followlinks(const std::string& path, std::string& followed, std::string& reason)
+{
+    // What is walked so far, without its last slash: "" is the root.
+    std::string walked = path[0] == '/' ? "" : ".";
+    std::vector<std::string> left = partsreversed(path);
+    int links = 0;
+    bool missing = false;
+    while (!left.empty()) {
+        const std::string part = left.back();
+        left.pop_back();
+        std::string next = walked;
+        next += "/";
+        next += part;
         struct stat status = {};
-        if (lstat(followed.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return followed;
+        if (!missing && part != "." && lstat(next.c_str(), &status) != 0) {
+            missing = true;
+        }
+        if (missing || part == "." || !S_ISLNK(status.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (plantedin(walked.empty() ? "/" : walked, status.st_uid)) {
+            reason = plantedlink;
+            return false;
         }
         char target[PATH_MAX];
-        const ssize_t length = readlink(followed.c_str(), target, sizeof target - 1);
-        if (length <= 0) {
-            return followed;
+        const ssize_t length = readlink(next.c_str(), target, sizeof target - 1);
+        if (length <= 0 || ++links > 40) {
+            reason = systemreason(length <= 0 ? errno : ELOOP);
+            return false;
         }
         const std::string named(target, static_cast<size_t>(length));
         if (named[0] == '/') {
-            followed = named;
-        } else {
-            followed = folderof(followed);
-            followed += "/";
-            followed += named;
+            walked = "";
         }
+        const std::vector<std::string> inner = partsreversed(named);
+        left.insert(left.end(), inner.begin(), inner.end());
     }
-    return followed;
+    // A name without links stays as it was given.
+    followed = links == 0 ? path : (walked.empty() ? "/" : walked);
+    return true;
 }
 
+// A name for the temporary file that others cannot foresee.
+std::string randomsuffix()
+{
+    unsigned char bytes[8] = {};
+    if (getentropy(bytes, sizeof bytes) != 0) {
+        return "";
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string suffix;
+    for (const unsigned char byte : bytes) {
+        suffix += digits[byte >> 4U];
+        suffix += digits[byte & 15U];
+    }
+    return suffix;
+}
+
+// Creates the temporary file exclusively and keeps it open: it is written
+// through that descriptor, never opened again by its name.
 bool maketemporary(WholeFile& file, std::string& reason)
 {
-    const std::string lead = file.path + ".rioconsole-" + std::to_string(getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = lead + std::to_string(attempt) + ".tmp";
-        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string suffix = randomsuffix();
+        if (suffix.empty()) {
+            reason = systemreason(errno);
+            return false;
+        }
+        const std::string name = file.path + ".rioconsole-" + suffix + ".tmp";
+        const int descriptor =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
-            (void)close(descriptor);
             file.temporary = name;
+            file.handle = descriptor;
             return true;
         }
         if (errno != EEXIST) {
@@ -94,7 +196,13 @@ bool writeall(int descriptor, const std::string& contents)
 bool preparewholefile(const std::string& path, bool replace, WholeFile& file, std::string& reason)
 {
     file = WholeFile{};
-    file.path = followlinks(path);
+    if (path.empty()) {
+        reason = systemreason(ENOENT);
+        return false;
+    }
+    if (!followlinks(path, file.path, reason)) {
+        return false;
+    }
     struct stat status = {};
     if (stat(file.path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
@@ -130,18 +238,7 @@ bool rewritewholefile(WholeFile& file, const std::string& contents, std::string&
 
 bool startwholefile(WholeFile& file, std::string& reason)
 {
-    if (!maketemporary(file, reason)) {
-        return false;
-    }
-    const int descriptor =
-        open(file.temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0) {
-        reason = systemreason(errno);
-        dropwholefile(file);
-        return false;
-    }
-    file.handle = descriptor;
-    return true;
+    return maketemporary(file, reason);
 }
 
 bool appendwholefile(WholeFile& file, const std::string& piece, std::string& reason)
@@ -201,7 +298,34 @@ void dropwholefile(WholeFile& file)
 
 std::FILE* openfile(const std::string& path, const char* mode)
 {
-    return std::fopen(path.c_str(), mode);
+    // Close-on-exec: no child of the library's inherits it.
+    return std::fopen(path.c_str(), (std::string(mode) + "e").c_str());
+}
+
+std::FILE* openregularfile(const std::string& path, std::string& problem)
+{
+    // Without blocking: the open of a FIFO would wait for a writer.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        problem = systemreason(errno);
+        return nullptr;
+    }
+    struct stat status = {};
+    const bool found = fstat(descriptor, &status) == 0;
+    if (!found || !S_ISREG(status.st_mode)) {
+        problem = found ? kindof(descriptor, status) : systemreason(errno);
+        (void)close(descriptor);
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    std::FILE* file = flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0
+                          ? fdopen(descriptor, "rb")
+                          : nullptr;
+    if (file == nullptr) {
+        problem = systemreason(errno);
+        (void)close(descriptor);
+    }
+    return file;
 }
 
 bool truncatefile(std::FILE* file, int64_t size)
@@ -218,4 +342,15 @@ bool filefacts(const std::string& path, int64_t& size, int64_t& modified)
     size = static_cast<int64_t>(facts.st_size);
     modified = static_cast<int64_t>(facts.st_mtime);
     return true;
+}
+
+bool filestillnamed(std::FILE* file, const std::string& path)
+{
+    struct stat open = {};
+    struct stat named = {};
+    if (fstat(fileno(file), &open) != 0) {
+        return true;
+    }
+    return stat(path.c_str(), &named) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
 }

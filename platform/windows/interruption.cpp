@@ -34,6 +34,12 @@ HANDLE lookevent = nullptr;
 HANDLE endedevent = nullptr;
 
 std::atomic<int64_t> interruptedms{0};
+std::atomic<bool> readingfile{false};
+
+bool nothingopen()
+{
+    return hooks.idle != nullptr && hooks.idle();
+}
 
 // The hooks' thread: from the first interruption it calls look when it
 // asks, and hurry at each further interruption.
@@ -77,6 +83,9 @@ BOOL WINAPI oncontrolevent(DWORD event)
     ++eventcount;
     if (hooks.stop != nullptr) {
         hooks.stop();
+    }
+    if (readingfile && nothingopen()) {
+        endnow();
     }
     setifmade(wakeevent);
     setifmade(lookevent);
@@ -152,6 +161,14 @@ void writeerrorline(const char* text, size_t length)
     DWORD written = 0;
     (void)WriteFile(error, text, static_cast<DWORD>(length), &written, nullptr);
     (void)WriteFile(error, "\r\n", 2, &written, nullptr);
+}
+
+void markfileread(bool underway)
+{
+    readingfile = underway;
+    if (underway && interrupted && nothingopen()) {
+        endnow();
+    }
 }
 
 void endnow()

@@ -1,4 +1,6 @@
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -285,7 +287,33 @@ void dropwholefile(WholeFile& file)
 
 std::FILE* openfile(const std::string& path, const char* mode)
 {
-    return _wfopen(widename(path).c_str(), widename(mode).c_str());
+    // N: not inherited by a process that the library starts.
+    return _wfopen(widename(path).c_str(), widename(std::string(mode) + "N").c_str());
+}
+
+std::FILE* openregularfile(const std::string& path, std::string& problem)
+{
+    errno = 0;
+    std::FILE* file = openfile(path, "rb");
+    if (file == nullptr) {
+        problem = errno != 0 ? std::strerror(errno) : "errore di lettura";
+        return nullptr;
+    }
+    // A device (a console, a serial port) is no file to read whole.
+    struct _stat64 status = {};
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        problem = "non e' un file ordinario";
+        (void)std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+bool filestillnamed(std::FILE* /*file*/, const std::string& /*path*/)
+{
+    // The C runtime opens a file without FILE_SHARE_DELETE: while it is open,
+    // it can be neither renamed nor removed.
+    return true;
 }
 
 bool truncatefile(std::FILE* file, int64_t size)

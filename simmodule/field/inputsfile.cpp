@@ -1,14 +1,14 @@
 #include "simmodule/field/inputsfile.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+
+#include "platform/wholefile.hpp"
 
 namespace field {
 
@@ -23,31 +23,9 @@ std::string folderof(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string nameof(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string reason(const std::string& what)
 {
     return what + ": " + std::strerror(errno);
-}
-
-bool writeall(int descriptor, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -85,30 +63,14 @@ bool makedefaultfolder(const std::string& path, std::string& problem)
 
 bool writeatomic(const std::string& path, const std::string& text, std::string& problem)
 {
-    std::string pattern = folderof(path) + "/." + nameof(path) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int descriptor = mkstemp(name.data());
-    if (descriptor < 0) {
-        problem = reason("cannot write in " + folderof(path));
-        return false;
-    }
-    const bool written = writeall(descriptor, text);
-    const int savederror = errno;
-    const bool closed = close(descriptor) == 0;
-    if (!written || !closed) {
-        errno = written ? errno : savederror;
-        problem = reason("cannot write " + path);
-        (void)unlink(name.data());
-        return false;
-    }
-    if (rename(name.data(), path.c_str()) != 0) {
-        problem = reason("cannot replace " + path);
-        (void)unlink(name.data());
-        return false;
-    }
-    problem.clear();
-    return true;
+    // The program's own whole file: a reader sees the old text or the new.
+    WholeFile file;
+    std::string why;
+    const bool written =
+        preparewholefile(path, true, file, why) && rewritewholefile(file, text, why);
+    dropwholefile(file);
+    problem = written ? "" : "cannot replace " + path + ": " + why;
+    return written;
 }
 
 int lockinputs(const std::string& path, bool& busy, std::string& problem)

@@ -6,7 +6,8 @@ call log (one exitbus, nothing after it, every call from one thread), the
 exit status, and that no prompt follows the signal. A library call that
 does not return is given up 3 s after the signal, or at a second one,
 without exitbus; exitbus after a read that returns late has 3 s of its own.
-Standard output that nobody reads holds no end; signals inherited as
+Standard output that nobody reads holds no end, whatever it is (a pipe, a
+socket, another user's pipe, no /proc); signals inherited as
 ignored stay ignored; every status 4 of standard output comes with its
 line on standard error.
 
@@ -22,6 +23,7 @@ import re
 import resource
 import select
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -404,17 +406,42 @@ def slow_exitbus(program):
         return "; ".join(problems)
 
 
-def output_never_read(program, number, expected):
-    """watch --lines into a pipe that nobody reads, until its writes block: the
-    signal still ends it in order, within 4 s, with one exitbus."""
+# What the program runs under for an output that it cannot open again on a
+# description of its own: a pipe of another user's (the reopen meets
+# EACCES), and no /proc at all.
+AS_ANOTHER_USER = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+WITHOUT_PROC = ["unshare", "--mount", "--propagation", "private", "--",
+                "sh", "-c", 'mount -t tmpfs none /proc && exec "$@"', "sh"]
+# (name, whether standard output is a socket, what the program runs under)
+OUTPUTS = {
+    "a pipe": (False, []),
+    "a socket": (True, []),
+    "another user's pipe": (False, AS_ANOTHER_USER),
+    "a pipe, no /proc": (False, WITHOUT_PROC),
+}
+
+
+def output_never_read(program, number, expected, output="a pipe"):
+    """watch --lines into an output that nobody reads, until its writes
+    block: the signal still ends it in order, within 4 s, with one exitbus."""
+    socket_output, wrapper = OUTPUTS[output]
     with tempfile.TemporaryDirectory() as folder:
+        # Where another user writes the call log too.
+        os.chmod(folder, 0o777)
         log_path = os.path.join(folder, "calls.log")
         command, extra = program.prepare(folder, "sim")
-        # Far more lines than a pipe holds.
+        # Far more lines than a pipe or a socket holds.
         env = program.environment(dict(extra, RIOSIM_LOG=program.host_path(log_path),
                                        RIOSIM_INPUTS=";".join(["0,0", "1,0"] * 3000)))
-        reader, writer = os.pipe()
-        process = subprocess.Popen(command + ["watch", "--lines", "--interval", "0"],
+        if wrapper == WITHOUT_PROC:
+            # The loader finds the program's own folder through /proc.
+            env["LD_LIBRARY_PATH"] = os.path.dirname(program.libraries["sim"])
+        if socket_output:
+            ends = socket.socketpair()
+            reader, writer = (end.detach() for end in ends)
+        else:
+            reader, writer = os.pipe()
+        process = subprocess.Popen(wrapper + command + ["watch", "--lines", "--interval", "0"],
                                    stdin=subprocess.DEVNULL, stdout=writer,
                                    stderr=subprocess.DEVNULL, env=env, cwd=folder)
         os.close(writer)
@@ -570,6 +597,11 @@ def main():
         outcomes.append(("watch with its log failing", log_fails_later(program)))
         outcomes.append(("watch --lines into a pipe never read, then SIGTERM",
                          output_never_read(program, signal.SIGTERM, 143)))
+        for output in ("a socket", "another user's pipe", "a pipe, no /proc"):
+            for number, expected in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+                outcomes.append(("watch --lines into %s never read, then %s" % (
+                    output, signal.Signals(number).name),
+                    output_never_read(program, number, expected, output)))
         for ignored, ending, name in ((signal.SIGHUP, signal.SIGINT, "nohup"),
                                       (signal.SIGINT, signal.SIGTERM, "a background job")):
             outcomes.append(("%s: %s stays ignored, %s still ends it" % (

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -299,6 +300,80 @@ TEST_F(WholeFile, RefusesWhatIsNotAFileEvenToBeReplaced)
     }
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     EXPECT_EQ(names(), (std::vector<std::string>{"link", "pipe"}));
+}
+
+// The temporary file's name is none that others can foresee: the names
+// that the program's id and a count would give, planted beside the report,
+// neither stop the write nor are touched. It is written through the
+// descriptor that created it.
+TEST_F(WholeFile, TemporaryNamesCannotBeForeseen)
+{
+    const std::filesystem::path path = folder / "loopcheck.csv";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string planted = path.string() + ".rioconsole-" + std::to_string(getpid()) +
+                                    "-" + std::to_string(attempt) + ".tmp";
+        ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
+    }
+    ::WholeFile file;
+    std::string reason;
+    ASSERT_TRUE(preparewholefile(path.string(), true, file, reason)) << reason;
+    ASSERT_TRUE(startwholefile(file, reason)) << reason;
+    const std::string first = file.temporary;
+    struct stat named = {};
+    struct stat open = {};
+    ASSERT_EQ(stat(first.c_str(), &named), 0);
+    ASSERT_EQ(fstat(static_cast<int>(file.handle), &open), 0);
+    EXPECT_EQ(named.st_ino, open.st_ino);
+    ASSERT_TRUE(appendwholefile(file, report, reason) && finishwholefile(file, reason)) << reason;
+    ASSERT_TRUE(startwholefile(file, reason)) << reason;
+    EXPECT_NE(file.temporary, first);
+    EXPECT_EQ(file.temporary.find(std::to_string(getpid())), std::string::npos) << file.temporary;
+    dropwholefile(file);
+    EXPECT_EQ(contentsof(path), report);
+    EXPECT_EQ(names().size(), 101U);
+}
+
+// A link that another user planted in a sticky folder that everyone can
+// write is not followed, as the last part of the name or one before it,
+// whatever the kernel's protected_symlinks says; one of the folder's owner is.
+TEST_F(WholeFile, RefusesALinkPlantedInASharedFolder)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user takes root";
+    }
+    const std::filesystem::path shared = folder / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(01777));
+    std::filesystem::create_directory(folder / "chosen");
+    const uid_t nobody = 65534;
+    struct Case {
+        const char* link;
+        const char* target;
+        const char* named;
+        uid_t owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"report.csv", "../chosen/report.csv", "shared/report.csv", nobody, false},
+        {"folder", "../chosen", "shared/folder/report.csv", nobody, false},
+        {"own.csv", "../chosen/own.csv", "shared/own.csv", 0, true},
+    };
+    for (const Case& entry : cases) {
+        const std::filesystem::path link = shared / entry.link;
+        std::filesystem::create_symlink(entry.target, link);
+        ASSERT_EQ(lchown(link.c_str(), entry.owner, entry.owner), 0);
+        ::WholeFile file;
+        std::string reason;
+        EXPECT_EQ(writewholefile((folder / entry.named).string(), report), entry.followed)
+            << entry.named;
+        EXPECT_EQ(preparewholefile((folder / entry.named).string(), true, file, reason),
+                  entry.followed)
+            << entry.named;
+        EXPECT_EQ(reason.empty(), entry.followed) << reason;
+        dropwholefile(file);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "chosen" / "report.csv"));
+    EXPECT_EQ(contentsof(folder / "chosen" / "own.csv"), report);
 }
 
 TEST_F(WholeFile, RemovesTheTemporaryWhenTheRenameFails)
