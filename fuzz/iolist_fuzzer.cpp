@@ -4,13 +4,13 @@
 // limits, well-formed UTF-8 without control characters, and reads the same
 // once written out again as a file: with its inputs as numbers or as
 // byte.bit, and with columns not read (holding any text) and empty ones.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/refusal.hpp"
 #include "inputs/iolist.hpp"
 #include "inputs/utf8.hpp"
 
@@ -44,27 +44,8 @@ void checktext(const std::string& text, size_t limit)
 
 void checkrefusal(const std::string& refusal, const std::string& bytes)
 {
-    const std::string lead = std::string("rioconsole: ") + name + ", riga ";
-    if (refusal.compare(0, lead.size(), lead) != 0) {
-        fail("a refusal that does not name the file and its line");
-    }
-    size_t position = lead.size();
-    int64_t line = 0;
-    while (position < refusal.size() && refusal[position] >= '0' && refusal[position] <= '9' &&
-           line <= 1000000000) {
-        line = line * 10 + (refusal[position] - '0');
-        ++position;
-    }
-    const int64_t lines = 1 + std::count(bytes.begin(), bytes.end(), '\n');
-    if (line < 1 || line > lines + 1) {
-        fail("a refusal's line that is not in the file");
-    }
-    if (refusal.compare(position, 2, ": ") != 0 || refusal.size() <= position + 2) {
-        fail("a refusal without what is wrong");
-    }
-    if (refusal.find_first_of("\r\n") != std::string::npos ||
-        firstbadutf8(refusal) != std::string::npos) {
-        fail("a refusal that is not one line of UTF-8");
+    if (const char* fault = refusalfault(refusal, name, bytes)) {
+        fail(fault);
     }
 }
 

@@ -2,16 +2,16 @@
 // comes back: a refusal is one line naming the file and a line of it; an
 // accepted report has each input 0-15 at most once, in the order of its
 // names, and reads the same once written out again as the check writes it.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "check/checkreport.hpp"
 #include "check/previousreport.hpp"
-#include "inputs/utf8.hpp"
+#include "fuzz/refusal.hpp"
 
 namespace {
 
@@ -25,25 +25,8 @@ const char name[] = "prima.csv";
 
 void checkrefusal(const std::string& refusal, const std::string& bytes)
 {
-    const std::string lead = std::string("rioconsole: ") + name + ", riga ";
-    if (refusal.compare(0, lead.size(), lead) != 0) {
-        fail("a refusal that does not name the file and its line");
-    }
-    size_t position = lead.size();
-    int64_t line = 0;
-    while (position < refusal.size() && refusal[position] >= '0' && refusal[position] <= '9' &&
-           line <= 1000000000) {
-        line = line * 10 + (refusal[position] - '0');
-        ++position;
-    }
-    const int64_t lines = 1 + std::count(bytes.begin(), bytes.end(), '\n');
-    if (line < 1 || line > lines + 1) {
-        fail("a refusal's line that is not in the file");
-    }
-    if (refusal.compare(position, 2, ": ") != 0 || refusal.size() <= position + 2 ||
-        refusal.find_first_of("\r\n") != std::string::npos ||
-        firstbadutf8(refusal) != std::string::npos) {
-        fail("a refusal that is not one line of UTF-8 saying what is wrong");
+    if (const char* fault = refusalfault(refusal, name, bytes)) {
+        fail(fault);
     }
 }
 

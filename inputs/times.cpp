@@ -76,17 +76,6 @@ LocalMoment momentofparts(const std::tm& local, int32_t millisecond, int32_t utc
     return moment;
 }
 
-bool isleapyear(int32_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int32_t daysinmonth(int32_t year, int32_t month)
-{
-    static const int32_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isleapyear(year) ? 29 : days[month - 1];
-}
-
 // The digits of text from position on, exactly count of them.
 bool readdigits(const std::string& text, size_t& position, size_t count, int32_t& value)
 {
@@ -115,6 +104,13 @@ bool readbyte(const std::string& text, size_t& position, char expected)
 }
 
 } // namespace
+
+int32_t daysinmonth(int32_t year, int32_t month)
+{
+    static const int32_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leapyear = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leapyear ? 29 : days[month - 1];
+}
 
 LocalMoment localmoment(std::chrono::system_clock::time_point moment)
 {

@@ -33,6 +33,9 @@ struct LocalMoment {
     int32_t utcoffset = 0;
 };
 
+// The days of a month (1-12) of the Gregorian calendar.
+int32_t daysinmonth(int32_t year, int32_t month);
+
 LocalMoment localmoment(std::chrono::system_clock::time_point moment);
 LocalMoment localmomentofseconds(std::time_t seconds);
 

@@ -90,11 +90,6 @@ bool reasonneedsnewline(const Console& console)
 
 } // namespace
 
-bool sessionover(const Console& console)
-{
-    return sessioninterrupted() || !console.out;
-}
-
 bool asknumber(Console& console, std::string_view prompt, int16_t& value)
 {
     uint32_t entry = 0;

@@ -10,6 +10,7 @@
 #include "fieldbus/applicom.hpp"
 #include "fieldbus/bindreport.hpp"
 #include "menu/text.hpp"
+#include "platform/interruption.hpp"
 
 struct Console {
     std::istream& in;
@@ -34,8 +35,12 @@ struct Console {
 int runconsole(Console& console);
 
 // True when the session must end now: it was interrupted, or standard
-// output can no longer be written.
-bool sessionover(const Console& console);
+// output can no longer be written. Here, as it is asked before and after
+// every flush point.
+inline bool sessionover(const Console& console)
+{
+    return sessioninterrupted() || !console.out;
+}
 
 // The dialogue's output: kept in pending until the next flush point (before
 // each read of an entry and each library call, and at the end of the

@@ -6,8 +6,8 @@ using traits = std::istream::traits_type;
 
 bool iswhite(traits::int_type character)
 {
-    return character == ' ' || character == '\t' || character == '\n' || character == '\v' ||
-           character == '\f' || character == '\r';
+    // '\t', '\n', '\v', '\f' and '\r' are one run of codes.
+    return character == ' ' || (character >= '\t' && character <= '\r');
 }
 
 bool isdecimaldigit(traits::int_type character)

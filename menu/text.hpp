@@ -2,6 +2,7 @@
 // character: what the dialogue writes between two flush points, or a prompt.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,8 +18,8 @@ struct Text {
 };
 
 // Each appends when there is room and is false, leaving text as it was,
-// when there is not. append is here, so that the copy of a literal is
-// inlined where it is written.
+// when there is not. They are here, so that the copy of a literal, or a
+// number's digits, is inlined where it is written.
 inline bool append(Text& text, std::string_view part)
 {
     if (part.size() > textcapacity - text.length) {
@@ -30,6 +31,15 @@ inline bool append(Text& text, std::string_view part)
 }
 
 // The number in decimal, with a minus sign when it is negative.
-bool appendnumber(Text& text, int32_t number);
+inline bool appendnumber(Text& text, int32_t number)
+{
+    char* const end = text.bytes + textcapacity;
+    const std::to_chars_result written = std::to_chars(text.bytes + text.length, end, number);
+    if (written.ec != std::errc()) {
+        return false;
+    }
+    text.length = static_cast<size_t>(written.ptr - text.bytes);
+    return true;
+}
 
 std::string_view textof(const Text& text);

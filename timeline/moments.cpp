@@ -1,9 +1,6 @@
 #include "timeline/moments.hpp"
 
 #include <cstdio>
-#include <ctime>
-
-#include "inputs/times.hpp"
 
 namespace {
 
@@ -20,7 +17,7 @@ int64_t daysfromcivil(int64_t year, int64_t month, int64_t day)
     return era * 146097 + dayofera - 719468;
 }
 
-void civilfromdays(int64_t days, LocalTime& local)
+void civilfromdays(int64_t days, LocalMoment& local)
 {
     days += 719468;
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -33,17 +30,6 @@ void civilfromdays(int64_t days, LocalTime& local)
     local.month =
         static_cast<int32_t>(monthfrommarch < 10 ? monthfrommarch + 3 : monthfrommarch - 9);
     local.year = static_cast<int32_t>(yearofera + era * 400 + (local.month <= 2 ? 1 : 0));
-}
-
-bool leapyear(int32_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int32_t daysinmonth(int32_t year, int32_t month)
-{
-    static const int32_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapyear(year) ? 29 : days[month - 1];
 }
 
 // Where a scan of a time's text has come to.
@@ -79,7 +65,7 @@ bool takechar(TimeScan& scan, char expected)
 }
 
 // HH:MM[:SS[.fraction]], the fraction cut to milliseconds.
-bool takeclock(TimeScan& scan, LocalTime& local)
+bool takeclock(TimeScan& scan, LocalMoment& local)
 {
     if (!takedigits(scan, 2, local.hour) || !takechar(scan, ':') ||
         !takedigits(scan, 2, local.minute)) {
@@ -140,7 +126,7 @@ bool takeoffset(TimeScan& scan, int32_t& offset)
     return true;
 }
 
-bool takedate(TimeScan& scan, LocalTime& local)
+bool takedate(TimeScan& scan, LocalMoment& local)
 {
     return takedigits(scan, 4, local.year) && takechar(scan, '-') &&
            takedigits(scan, 2, local.month) && takechar(scan, '-') &&
@@ -153,7 +139,7 @@ bool takedate(TimeScan& scan, LocalTime& local)
 bool parseisotime(std::string_view text, bool offsetneeded, int64_t& ms, int32_t& offset)
 {
     TimeScan scan{text};
-    LocalTime local;
+    LocalMoment local;
     if (!takedate(scan, local) || !(takechar(scan, 'T') || takechar(scan, ' ')) ||
         !takeclock(scan, local)) {
         return false;
@@ -165,30 +151,32 @@ bool parseisotime(std::string_view text, bool offsetneeded, int64_t& ms, int32_t
         }
     }
     offset = given;
-    ms = momentof(local, offset);
+    local.utcoffset = offset;
+    ms = momentof(local);
     return true;
 }
 
-LocalTime localtimeat(int64_t ms, int32_t offset)
+LocalMoment localmomentat(int64_t ms, int32_t offset)
 {
     const int64_t local = ms + static_cast<int64_t>(offset) * 1000;
     const int64_t days = (local >= 0 ? local : local - (msperday - 1)) / msperday;
     const int64_t inday = local - days * msperday;
-    LocalTime time;
+    LocalMoment time;
     civilfromdays(days, time);
     time.hour = static_cast<int32_t>(inday / 3600000);
     time.minute = static_cast<int32_t>(inday / 60000 % 60);
     time.second = static_cast<int32_t>(inday / 1000 % 60);
     time.millisecond = static_cast<int32_t>(inday % 1000);
+    time.utcoffset = offset;
     return time;
 }
 
-int64_t momentof(const LocalTime& local, int32_t offset)
+int64_t momentof(const LocalMoment& local)
 {
     const int64_t days = daysfromcivil(local.year, local.month, local.day);
     return days * msperday + static_cast<int64_t>(local.hour) * 3600000 +
            static_cast<int64_t>(local.minute) * 60000 + static_cast<int64_t>(local.second) * 1000 +
-           local.millisecond - static_cast<int64_t>(offset) * 1000;
+           local.millisecond - static_cast<int64_t>(local.utcoffset) * 1000;
 }
 
 bool parsemoment(std::string_view text, int64_t day, int32_t offset, int64_t& ms)
@@ -198,37 +186,27 @@ bool parsemoment(std::string_view text, int64_t day, int32_t offset, int64_t& ms
         return true;
     }
     TimeScan scan{text};
-    LocalTime local = localtimeat(day, offset);
+    LocalMoment local = localmomentat(day, offset);
     if (!takeclock(scan, local) || scan.at != text.size()) {
         return false;
     }
-    ms = momentof(local, offset);
+    ms = momentof(local);
     return true;
 }
 
 std::string isotextat(int64_t ms, int32_t offset)
 {
-    const LocalTime local = localtimeat(ms, offset);
-    std::tm parts = {};
-    parts.tm_year = local.year - 1900;
-    parts.tm_mon = local.month - 1;
-    parts.tm_mday = local.day;
-    parts.tm_hour = local.hour;
-    parts.tm_min = local.minute;
-    parts.tm_sec = local.second;
-    return isotimeof(parts, local.millisecond, offset);
+    return isotextof(localmomentat(ms, offset), true);
 }
 
 std::string clocktextat(int64_t ms, int32_t offset, bool withms)
 {
-    const LocalTime local = localtimeat(ms, offset);
-    char text[32];
+    const LocalMoment local = localmomentat(ms, offset);
     if (withms) {
-        (void)std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.hour, local.minute,
-                            local.second, local.millisecond);
-    } else {
-        (void)std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.hour, local.minute,
-                            local.second);
+        return timeofdayof(local);
     }
+    char text[32];
+    (void)std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.hour, local.minute,
+                        local.second);
     return text;
 }

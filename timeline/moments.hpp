@@ -7,26 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "inputs/times.hpp"
+
 // A time in ISO 8601 (2026-03-09T10:15:02.118+01:00, with or without the
 // fraction of a second, Z for UTC) as milliseconds since the epoch and its
 // offset from UTC. Without an offset, when offsetneeded is false, the time
 // is taken at offset.
 bool parseisotime(std::string_view text, bool offsetneeded, int64_t& ms, int32_t& offset);
 
-// The local calendar time and millisecond of a moment at an offset from UTC.
-struct LocalTime {
-    int32_t year = 1970;
-    int32_t month = 1;
-    int32_t day = 1;
-    int32_t hour = 0;
-    int32_t minute = 0;
-    int32_t second = 0;
-    int32_t millisecond = 0;
-};
-LocalTime localtimeat(int64_t ms, int32_t offset);
+// The local calendar time of a moment at an offset from UTC.
+LocalMoment localmomentat(int64_t ms, int32_t offset);
 
-// Milliseconds since the epoch of a local calendar time at an offset.
-int64_t momentof(const LocalTime& local, int32_t offset);
+// Milliseconds since the epoch of a local calendar time at its offset.
+int64_t momentof(const LocalMoment& local);
 
 // A moment that the command line names: ISO 8601 (without an offset, at
 // offset), or a local time of day HH:MM[:SS[.mmm]] on the day that the

@@ -173,7 +173,7 @@ std::string ticktext(int64_t tick, int32_t offset, TickText text)
     if (clock.compare(0, 5, "00:00") != 0) {
         return clock.substr(0, 5);
     }
-    const LocalTime day = localtimeat(tick, offset);
+    const LocalMoment day = localmomentat(tick, offset);
     char date[16];
     (void)std::snprintf(date, sizeof date, "%02d/%02d", static_cast<int>(day.day),
                         static_cast<int>(day.month));

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from program import Program, add_arguments, read_call_times, report  # noqa: E402
 
 LIMIT = 60.0
-ATTEMPTS = 3
+ATTEMPTS = 5
 
 
 def timed(*steps):

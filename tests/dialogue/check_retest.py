@@ -48,6 +48,17 @@ def asked(output):
     return [int(number) for number in re.findall(r"^ingresso (\d+) \(byte", output, re.M)]
 
 
+def steady(case, program, attempts=5):
+    """A case that reads the module; run again, up to attempts times, while
+    its output says a gap in the reads (a busy machine), which no case here
+    asks for."""
+    for _ in range(attempts):
+        problems, out = case(program)
+        if not problems or "\nletture sospese " not in out:
+            break
+    return problems
+
+
 def whole_retest(program):
     problems = []
     with tempfile.TemporaryDirectory() as folder:
@@ -92,7 +103,7 @@ def whole_retest(program):
             problems.append("the previous report changed")
         if result.returncode != 0:
             problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
-    return "; ".join(problems)
+    return "; ".join(problems), out
 
 
 def narrowed_retest(program):
@@ -106,7 +117,7 @@ def narrowed_retest(program):
         new = os.path.join(folder, "dopo.csv")
         result, _ = run(program, folder, ["--retest", program.host_path(previous), "--inputs",
                                           "2,5", "--report", program.host_path(new)])
-        out = result.stdout.decode("utf-8", "replace")
+        out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         if asked(out) != [2]:
             problems.append("asked for %r, not 2" % asked(out))
         written = open(new, "rb").read().decode("utf-8") if os.path.exists(new) else ""
@@ -116,7 +127,7 @@ def narrowed_retest(program):
             problems.append("new report %r" % written)
         if result.returncode != 5:
             problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
-    return "; ".join(problems)
+    return "; ".join(problems), out
 
 
 def refused(program):
@@ -159,8 +170,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
-    return report([("a re-test of the faults and untested inputs", whole_retest(program)),
-                   ("a re-test narrowed by --inputs", narrowed_retest(program)),
+    return report([("a re-test of the faults and untested inputs", steady(whole_retest, program)),
+                   ("a re-test narrowed by --inputs", steady(narrowed_retest, program)),
                    ("previous reports refused, the files as they were", refused(program))])
 
 

@@ -127,9 +127,9 @@ def check_log(log_path):
 
 
 def run_case(program, case):
-    """A case; run again, up to three times in all, when its output says a gap
+    """A case; run again, up to five times in all, when its output says a gap
     in the reads (a busy machine), which no case here asks for."""
-    for _ in range(3):
+    for _ in range(5):
         problems, gap = run_case_once(program, case)
         if not problems or not gap:
             break
@@ -263,8 +263,8 @@ def finish(process, limit):
 def keys_without_their_line_end(program):
     """A key typed without its line end holds up neither the reads nor the
     timeouts: both inputs time out on time, while the line never ends. Run
-    again, up to three times in all, after a gap in the reads that was said."""
-    for _ in range(3):
+    again, up to five times in all, after a gap in the reads that was said."""
+    for _ in range(5):
         problems, gap = keys_without_their_line_end_once(program)
         if not problems or not gap:
             break

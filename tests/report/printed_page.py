@@ -12,11 +12,11 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import chromium  # noqa: E402
+from runner import runchecks, writesample  # noqa: E402
 
 HOSTILE = "<script>alert(1)</script> & co"
 RESULTS = ["ok", "invertito", "insieme", "scambiato", "bloccato", "rimbalzi",
@@ -37,9 +37,7 @@ def run(command):
 
 def printed(samplepage, kind, folder, headerfooter=False):
     """The page's HTML file and its PDF's page count, paper and text."""
-    page = os.path.join(folder, kind + ".html")
-    with open(page, "wb") as file:
-        file.write(subprocess.run([samplepage, kind], stdout=subprocess.PIPE, check=True).stdout)
+    page = writesample(samplepage, os.path.join(folder, kind + ".html"), kind)
     pdf = os.path.join(folder, kind + ("-browser" if headerfooter else "") + ".pdf")
     chromium(page, "--print-to-pdf=" + pdf, headerfooter=headerfooter)
     info = run(["pdfinfo", pdf])
@@ -132,24 +130,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--samplepage", required=True, help="the program that writes a sample page")
     args = parser.parse_args()
-    outcomes = []
-    with tempfile.TemporaryDirectory() as folder:
-        for name, check in [
-                ("16 inputs of every result, a hostile description", check_sample),
-                ("16 inputs insieme with all 16, the longest texts", check_longest),
-                ("the same as a re-test", lambda page, at: check_longest(page, at, "retest")),
-                ("4 inputs of 16, cut short", check_incomplete),
-                ("no room for the browser's header and footer", check_browserhead)]:
-            try:
-                outcomes.append((name, check(args.samplepage, folder)))
-            except (RuntimeError, subprocess.SubprocessError, OSError) as error:
-                outcomes.append((name, str(error)))
-    failed = 0
-    for name, problem in outcomes:
-        print(("FAIL %s\n  %s" % (name, problem)) if problem else "ok   %s" % name)
-        failed += 1 if problem else 0
-    print("%d passed, %d failed" % (len(outcomes) - failed, failed))
-    return 1 if failed else 0
+    return runchecks([
+        ("16 inputs of every result, a hostile description", check_sample),
+        ("16 inputs insieme with all 16, the longest texts", check_longest),
+        ("the same as a re-test", lambda page, at: check_longest(page, at, "retest")),
+        ("4 inputs of 16, cut short", check_incomplete),
+        ("no room for the browser's header and footer", check_browserhead)], args.samplepage)
 
 
 if __name__ == "__main__":

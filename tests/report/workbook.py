@@ -13,7 +13,10 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from runner import runchecks, writesample  # noqa: E402
 
 try:
     import openpyxl
@@ -41,11 +44,7 @@ SAMPLE = [
 
 
 def workbook(samplepage, kind, folder):
-    path = os.path.join(folder, kind + ".xlsx")
-    with open(path, "wb") as file:
-        file.write(subprocess.run([samplepage, kind, "workbook"], stdout=subprocess.PIPE,
-                                  check=True).stdout)
-    return path
+    return writesample(samplepage, os.path.join(folder, kind + ".xlsx"), kind, "workbook")
 
 
 def values(sheet):
@@ -156,20 +155,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--samplepage", required=True, help="the program that writes a sample")
     args = parser.parse_args()
-    outcomes = []
-    with tempfile.TemporaryDirectory() as folder:
-        for name, check in [("read back by openpyxl", check_openpyxl),
-                            ("opened by LibreOffice, converted to CSV and PDF", check_libreoffice)]:
-            try:
-                outcomes.append((name, check(args.samplepage, folder)))
-            except (RuntimeError, subprocess.SubprocessError, OSError) as error:
-                outcomes.append((name, str(error)))
-    failed = 0
-    for name, problem in outcomes:
-        print(("FAIL %s\n  %s" % (name, problem)) if problem else "ok   %s" % name)
-        failed += 1 if problem else 0
-    print("%d passed, %d failed" % (len(outcomes) - failed, failed))
-    return 1 if failed else 0
+    return runchecks([("read back by openpyxl", check_openpyxl),
+                      ("opened by LibreOffice, converted to CSV and PDF", check_libreoffice)],
+                     args.samplepage)
 
 
 if __name__ == "__main__":
