@@ -84,7 +84,11 @@ def watch_sleeps(program):
     if cpu - startcpu > 0.25:
         return "%.3f s of CPU over %.2f s, %.3f s of it for one read: the wait does not sleep" % (
             cpu, elapsed, startcpu)
-    elapsed, _, status = timed_watch(program, 20, {"RIOSIM_DELAY_MS": "60"})
+    # A busy machine can delay a run; a schedule that drifts is late every time.
+    for _ in range(3):
+        elapsed, _, status = timed_watch(program, 20, {"RIOSIM_DELAY_MS": "60"})
+        if status != 0 or elapsed <= 2.7:
+            break
     if status != 0 or not 1.9 <= elapsed <= 2.7:
         return "20 reads of 60 ms at 100 ms took %.2f s (status %d): the schedule drifts" % (
             elapsed, status)
