@@ -18,6 +18,12 @@ bool writevt(std::ostream& out, const std::string& text);
 // Writes the closing text and puts the console's mode back as it was found.
 void endvtoutput(std::ostream& out);
 
+// The same for an end that cannot wait for the main thread (a library call
+// given up), safe in a signal handler and on another thread: the closing
+// text of a console still drawn on, written at once or not at all, never
+// waiting for an output that takes nothing.
+void endvtoutputnow();
+
 // What a change of the console's size since startvtoutput, or since the last
 // look, means for a drawing of columns by rows: none, it still fits, or it no
 // longer fits. (Linux: SIGWINCH; Windows: the console's window, looked at.)

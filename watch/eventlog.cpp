@@ -9,6 +9,7 @@
 #include "inputs/formats.hpp"
 #include "inputs/inputbits.hpp"
 #include "inputs/jsonlines.hpp"
+#include "platform/diskfile.hpp"
 #include "platform/wholefile.hpp"
 
 namespace {
@@ -152,12 +153,20 @@ bool openeventlog(EventLog& log, const std::string& path)
 {
     log.path = path;
     log.lineend = "\n";
+    if (!diskfilename(path, log.problem)) {
+        return false;
+    }
     errno = 0;
     // Binary: the same bytes on every platform. Read to see what is there;
     // written, always at the end.
     log.file = openfile(path, "a+b");
     if (log.file == nullptr) {
         log.problem = reason(errno);
+        return false;
+    }
+    if (!ondisk(log.file, log.problem)) {
+        (void)std::fclose(log.file);
+        log.file = nullptr;
         return false;
     }
     // Unbuffered: a line that fails is known at once, and nothing of it is left to write later.

@@ -6,6 +6,7 @@
 
 #include "inputs/formats.hpp"
 #include "inputs/inputbits.hpp"
+#include "inputs/textcolumns.hpp"
 #include "inputs/utf8.hpp"
 #include "inputs/vtstyles.hpp"
 #include "requests/busrequests.hpp"
@@ -34,18 +35,17 @@ std::string rightaligned(const std::string& text)
 constexpr size_t tagwidth = cellwidth - 1;
 constexpr char cutmark[] = "~";
 
-// A tag as its cell shows it, right-aligned.
+// A tag as its cell shows it, right-aligned in the terminal's columns.
 std::string tagcell(const std::string& shown)
 {
-    return std::string(cellwidth - utf8characters(shown), ' ') + shown;
+    return std::string(cellwidth - textcolumns(shown), ' ') + shown;
 }
 
-// The last characters of well-formed UTF-8 text.
-std::string utf8suffix(const std::string& text, size_t characters)
+// Well-formed UTF-8 text without its first characters.
+std::string withoutfirst(const std::string& text, size_t characters)
 {
-    const size_t all = utf8characters(text);
     size_t position = 0;
-    for (size_t skipped = 0; skipped + characters < all; ++skipped) {
+    for (size_t skipped = 0; skipped < characters && position < text.size(); ++skipped) {
         (void)utf8at(text, position);
     }
     return text.substr(position);
@@ -53,18 +53,20 @@ std::string utf8suffix(const std::string& text, size_t characters)
 
 // The ways a tag too long for its cell may be cut, in the order tried: its
 // end, its start, some of each, then any part of its middle, so that two
-// tags that differ anywhere have cuts that differ.
+// tags that differ anywhere have cuts that differ. Each within the cell's
+// columns.
 std::vector<std::string> cutsof(const std::string& tag)
 {
     const size_t kept = tagwidth - 1;
-    std::vector<std::string> cuts = {cutmark + utf8suffix(tag, kept), utf8prefix(tag, tagwidth)};
+    std::vector<std::string> cuts = {cutmark + columnsuffix(tag, kept),
+                                     columnprefix(tag, tagwidth)};
     for (size_t start = kept - 1; start >= 1; --start) {
-        cuts.push_back(utf8prefix(tag, start) + cutmark + utf8suffix(tag, kept - start));
+        cuts.push_back(columnprefix(tag, start) + cutmark + columnsuffix(tag, kept - start));
     }
     const size_t characters = utf8characters(tag);
     for (size_t first = 1; first + kept - 1 < characters; ++first) {
         std::string cut = cutmark;
-        cut += utf8prefix(utf8suffix(tag, characters - first), kept - 1);
+        cut += columnprefix(withoutfirst(tag, first), kept - 1);
         cut += cutmark;
         cuts.push_back(cut);
     }
@@ -74,7 +76,7 @@ std::vector<std::string> cutsof(const std::string& tag)
 // A row cut short of the last column.
 std::string withinpanel(const std::string& row)
 {
-    return utf8prefix(row, panelcolumns - 1);
+    return columnprefix(row, panelcolumns - 1);
 }
 
 std::string countcell(int64_t count)
@@ -173,7 +175,7 @@ std::array<std::string, 16> celltagsof(const IoList& list)
     std::set<std::string> taken;
     std::map<std::string, std::vector<std::string>> cuts;
     for (const IoEntry& entry : list.inputs) {
-        if (utf8characters(entry.tag) <= tagwidth) {
+        if (textcolumns(entry.tag) <= tagwidth) {
             taken.insert(entry.tag);
         } else {
             cuts[entry.tag] = cutsof(entry.tag);

@@ -27,10 +27,17 @@ void drawboard(WatchSink& sink, std::chrono::steady_clock::time_point now)
 
 // A console whose size changed: the panel is drawn again in place when it
 // still fits; otherwise it is cleared and the lines take over, from the
-// inputs as they are.
+// inputs as they are, until the window is large enough again.
 void followresize(WatchSink& sink, std::chrono::system_clock::time_point moment)
 {
-    const ConsoleResize resize = consoleresized(panelcolumns, panelheight(sink.board) + 1);
+    const int rows = panelheight(sink.board) + 1;
+    const ConsoleResize resize = consoleresized(panelcolumns, rows);
+    if (resize == ConsoleResize::fits && sink.gaveway) {
+        // Drawn at once, below the lines, with what it counted meanwhile.
+        sink.panel = startvtoutput(panelcolumns, rows, panelclosing());
+        sink.gaveway = !sink.panel;
+        return;
+    }
     if (resize == ConsoleResize::none || !sink.drawn) {
         return;
     }
@@ -41,6 +48,7 @@ void followresize(WatchSink& sink, std::chrono::system_clock::time_point moment)
     }
     endvtoutput(*sink.out);
     sink.panel = false;
+    sink.gaveway = true;
     if (sink.state.seengood) {
         WatchEvent event;
         event.bytes[0] = sink.state.last[0];
@@ -58,6 +66,19 @@ void drawread(WatchSink& sink, const Reply& reply, std::chrono::system_clock::ti
     if (!sink.drawn || now - sink.lastdraw >= drawgap) {
         drawboard(sink, now);
     }
+}
+
+// Appends an event shown to the log when it is open; false when it could
+// not be written.
+bool logevent(WatchSink& sink, bool shown, std::chrono::system_clock::time_point moment,
+              const WatchEvent& event)
+{
+    if (shown && sink.log->file != nullptr &&
+        !appendevent(*sink.log, eventlogline(isotime(moment), sink.equipment, event))) {
+        sink.logfailed = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -82,14 +103,19 @@ WatchSink startwatch(std::ostream& out, EventLog& log, const WatchForm& form, co
 bool reportread(WatchSink& sink, const Reply& reply)
 {
     const auto moment = std::chrono::system_clock::now();
-    if (sink.panel) {
+    if (sink.panel || sink.gaveway) {
         followresize(sink, moment);
     }
     WatchEvent event;
     const bool shown = nextevent(sink.state, reply.status, reply.bytes, event);
     if (sink.panel) {
         drawread(sink, reply, moment);
-    } else if (shown && sink.json) {
+        return logevent(sink, shown, moment, event);
+    }
+    if (sink.gaveway) {
+        countread(sink.board, reply.status, reply.bytes, timeofday(moment));
+    }
+    if (shown && sink.json) {
         *sink.out << eventjson(isotime(moment), sink.equipment, event);
         sink.out->flush();
     } else if (shown) {
@@ -97,12 +123,7 @@ bool reportread(WatchSink& sink, const Reply& reply)
                   << "\n";
         sink.out->flush();
     }
-    if (shown && sink.log->file != nullptr &&
-        !appendevent(*sink.log, eventlogline(isotime(moment), sink.equipment, event))) {
-        sink.logfailed = true;
-        return false;
-    }
-    return true;
+    return logevent(sink, shown, moment, event);
 }
 
 bool endwatch(WatchSink& sink, bool orderly)

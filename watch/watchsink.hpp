@@ -15,6 +15,9 @@ struct WatchSink {
     std::ostream* out = nullptr;
     EventLog* log = nullptr;
     bool panel = false;
+    // The panel gave way to lines in a window too small for it; it comes
+    // back when the window is large enough again.
+    bool gaveway = false;
     // JSON Lines in place of the lines.
     bool json = false;
     bool nocolor = false;

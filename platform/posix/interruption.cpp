@@ -18,6 +18,7 @@
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
 #include "platform/posix/interruptionwake.hpp"
+#include "platform/terminal.hpp"
 
 namespace {
 
@@ -228,6 +229,7 @@ void writeerrorline(const char* text, size_t length)
 
 void endnow()
 {
+    endvtoutputnow();
     endbysignal(caughtsignal);
     _exit(interruptionstatus());
 }

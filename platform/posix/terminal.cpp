@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -12,6 +13,11 @@ namespace {
 
 std::string closingtext;
 std::atomic<bool> resized{false};
+// The closing text again, for a signal handler: bytes that stay where they
+// are, and whether a console is still drawn on.
+char closingbytes[64] = {};
+size_t closinglength = 0;
+std::atomic<bool> drawing{false};
 
 // A terminal that says it cannot move the cursor.
 bool terminalisdumb()
@@ -41,6 +47,9 @@ bool startvtoutput(int columns, int rows, const std::string& closing)
         return false;
     }
     closingtext = closing;
+    closinglength = closing.size() < sizeof closingbytes ? closing.size() : 0;
+    closing.copy(closingbytes, closinglength);
+    drawing = true;
     struct sigaction action = {};
     action.sa_handler = onresize;
     (void)sigemptyset(&action.sa_mask);
@@ -51,7 +60,24 @@ bool startvtoutput(int columns, int rows, const std::string& closing)
 
 void endvtoutput(std::ostream& out)
 {
+    drawing = false;
     (void)writevt(out, closingtext);
+}
+
+void endvtoutputnow()
+{
+    if (!drawing.exchange(false)) {
+        return;
+    }
+    // Without blocking for the one write, then as it was: a terminal held
+    // by flow control takes nothing and holds nothing.
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags == -1 || fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == -1) {
+        return;
+    }
+    const ssize_t written = write(STDOUT_FILENO, closingbytes, closinglength);
+    (void)written;
+    (void)fcntl(STDOUT_FILENO, F_SETFL, flags);
 }
 
 ConsoleResize consoleresized(int columns, int rows)

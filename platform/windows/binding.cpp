@@ -1,6 +1,8 @@
 // Binds APPLICOM.dll where a linked import would find it, without the
-// current directory, where anyone may have left a DLL of that name. Works on
-// every Windows from 7 on: no LOAD_LIBRARY_SEARCH_* flag is used.
+// current directory, where anyone may have left a DLL of that name. Its own
+// DLLs come from its folder and the folders searched for it, through the
+// LOAD_LIBRARY_SEARCH_* flags where the system has them (Windows 8 on, and
+// Windows 7 with KB2533623); otherwise through the older search.
 #include <windows.h>
 
 #include <string>
@@ -96,11 +98,60 @@ bool fileexists(const std::wstring& file)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The search of a library's own DLLs that the system offers.
+struct DllSearch {
+    using AddDirectory = void*(WINAPI*)(PCWSTR);
+    using RemoveDirectory = BOOL(WINAPI*)(void*);
+    AddDirectory add = nullptr;
+    RemoveDirectory remove = nullptr;
+};
+
+// AddDllDirectory is there exactly where LoadLibraryExW takes the
+// LOAD_LIBRARY_SEARCH_* flags.
+DllSearch dllsearch()
+{
+    DllSearch search;
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel != nullptr) {
+        search.add = reinterpret_cast<DllSearch::AddDirectory>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "AddDllDirectory")));
+        search.remove = reinterpret_cast<DllSearch::RemoveDirectory>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "RemoveDllDirectory")));
+    }
+    if (search.add == nullptr || search.remove == nullptr) {
+        return {};
+    }
+    return search;
+}
+
+// Loads a file by its full path. Its own DLLs come from its folder, the
+// system folder and the folders that APPLICOM.dll itself is looked for in,
+// never the current directory or a relative PATH entry. Without the flags,
+// the older search: its folder, then the standard search without the
+// current directory.
 void* loadbyfullpath(const std::wstring& file, uint32_t& error)
 {
-    // The library's own DLLs come from its folder, then the standard search.
-    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const DllSearch search = dllsearch();
+    HMODULE module = nullptr;
+    if (search.add == nullptr) {
+        module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        error = module == nullptr ? GetLastError() : 0;
+        return reinterpret_cast<void*>(module);
+    }
+    const std::vector<std::wstring> folders = searchfolders();
+    std::vector<void*> added;
+    for (const std::wstring& folder : folders) {
+        void* const cookie = search.add(folder.c_str());
+        if (cookie != nullptr) {
+            added.push_back(cookie);
+        }
+    }
+    module = LoadLibraryExW(file.c_str(), nullptr,
+                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     error = module == nullptr ? GetLastError() : 0;
+    for (void* const cookie : added) {
+        (void)search.remove(cookie);
+    }
     return reinterpret_cast<void*>(module);
 }
 
@@ -188,8 +239,9 @@ BindReport bindfieldbuslibrary(FieldbusLibrary& library)
     library = FieldbusLibrary{};
     BindReport report;
     report.library = utf8(libraryname);
-    // Takes the current directory out of the standard search, for the
-    // library's own DLLs as well.
+    // Takes the current directory out of the standard search, for what the
+    // library loads later, and for its own DLLs where the system has no
+    // other way.
     SetDllDirectoryW(L"");
     // A missing library is reported by the program, not by a system dialog.
     DWORD previousmode = 0;

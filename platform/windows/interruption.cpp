@@ -15,6 +15,7 @@
 #include "platform/clock.hpp"
 #include "platform/exitstatus.hpp"
 #include "platform/interruption.hpp"
+#include "platform/terminal.hpp"
 #include "platform/windows/interruptionwake.hpp"
 
 namespace {
@@ -172,6 +173,7 @@ void markfileread(bool underway)
 
 void endnow()
 {
+    endvtoutputnow();
     TerminateProcess(GetCurrentProcess(), exitcontrolc);
     ExitProcess(exitcontrolc);
 }

@@ -4,6 +4,8 @@
 // which may be writing sequences, writes the closing text after them.
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/terminal.hpp"
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
 HANDLE output = nullptr;
 DWORD foundmode = 0;
 std::string closingtext;
+// A console still drawn on, for an end from another thread.
+std::atomic<bool> drawing{false};
 // The window's size at the last look.
 SHORT windowcolumns = 0;
 SHORT windowrows = 0;
@@ -76,12 +80,26 @@ bool startvtoutput(int columns, int rows, const std::string& closing)
     }
     foundmode = mode;
     closingtext = closing;
+    drawing = true;
     return true;
 }
 
 void endvtoutput(std::ostream& out)
 {
+    drawing = false;
     (void)writevt(out, closingtext);
+    (void)SetConsoleMode(output, foundmode);
+}
+
+void endvtoutputnow()
+{
+    if (!drawing.exchange(false)) {
+        return;
+    }
+    // Straight to the console, as the line on standard error before it.
+    DWORD written = 0;
+    (void)WriteFile(output, closingtext.data(), static_cast<DWORD>(closingtext.size()), &written,
+                    nullptr);
     (void)SetConsoleMode(output, foundmode);
 }
 

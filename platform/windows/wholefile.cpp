@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/devicenames.hpp"
 #include "platform/wholefile.hpp"
 
 namespace {
@@ -49,6 +50,83 @@ std::string systemreason(DWORD error)
     return reason.empty() ? "error " + std::to_string(error) : reason;
 }
 
+std::string utf8name(const std::wstring& wide)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    (void)WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                              size, nullptr, nullptr);
+    return text;
+}
+
+// The full name of the file that handle is open on, through every link,
+// without the \\?\ before a drive or a share that short names do without.
+std::wstring finalname(HANDLE handle)
+{
+    std::wstring name(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return {};
+        }
+        if (length < name.size()) {
+            name.resize(length);
+            break;
+        }
+        name.resize(static_cast<size_t>(length) + 1);
+    }
+    if (name.size() >= MAX_PATH || name.compare(0, 4, L"\\\\?\\") != 0) {
+        return name;
+    }
+    if (name.compare(4, 4, L"UNC\\") == 0) {
+        return L"\\" + name.substr(7);
+    }
+    return name.size() >= 7 && name[5] == L':' ? name.substr(4) : name;
+}
+
+std::wstring fullname(const std::wstring& name)
+{
+    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return {};
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    full.resize(length < size ? length : 0);
+    return full;
+}
+
+// Looks at the file that is at path, through links: false, with the reason,
+// when it cannot be opened or is not a file on a disk (a device or a pipe
+// would be replaced by a file of ours); otherwise the file is the one that
+// a link names.
+bool lookatexisting(const std::wstring& wide, WholeFile& file, std::string& reason)
+{
+    const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = systemreason(GetLastError());
+        return false;
+    }
+    const DWORD type = GetFileType(handle);
+    const std::wstring target = finalname(handle);
+    (void)CloseHandle(handle);
+    if (type != FILE_TYPE_DISK) {
+        reason = notondiskreason;
+        return false;
+    }
+    // Written there, not over the link: as the kernel follows it on POSIX.
+    if (!target.empty() &&
+        CompareStringOrdinal(target.c_str(), -1, fullname(wide).c_str(), -1, TRUE) != CSTR_EQUAL) {
+        file.path = utf8name(target);
+    }
+    return true;
+}
+
 bool maketemporary(WholeFile& file, std::string& reason)
 {
     const std::string lead =
@@ -83,18 +161,30 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
         reason = systemreason(ERROR_INVALID_NAME);
         return false;
     }
+    // Not even opened: a device may act on being opened.
+    if (windowsdevicename(path)) {
+        reason = devicenamereason;
+        return false;
+    }
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             reason = std::strerror(EISDIR);
             return false;
         }
+        if (!lookatexisting(wide, file, reason)) {
+            return false;
+        }
         file.existed = true;
         if (!replace) {
             return false;
         }
-    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-        reason = systemreason(GetLastError());
+    } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+        // Wine cannot say the attributes of a device under a file's name:
+        // what opening it says, when it opens.
+        if (lookatexisting(wide, file, reason)) {
+            reason = systemreason(error);
+        }
         return false;
     }
     // The folder must take a file of ours: known now, not at the first write.

@@ -61,6 +61,12 @@ WINDOWS_CASES = [
      {"WINEPATH": "$\\deps"}, True, None),
     ("a DLL that the library needs is missing", "app", {"app": "dependent"}, {}, False,
      r"rioconsole: APPLICOM\.dll trovata in {folder}\\app, ma manca una libreria da cui dipende"),
+    ("the library's own DLL is not loaded from the current directory", "app",
+     {"app": "dependent", ".": "dependency"}, {}, False,
+     r"rioconsole: APPLICOM\.dll trovata in {folder}\\app, ma manca una libreria da cui dipende"),
+    ("the library's own DLL is not loaded from a relative folder on PATH", "app",
+     {"app": "dependent", "deps": "dependency"}, {"WINEPATH": "deps"}, False,
+     r"rioconsole: APPLICOM\.dll trovata in {folder}\\app, ma manca una libreria da cui dipende"),
     ("a 32-bit library is named as such", "app", {"app": "sim32"}, {}, False,
      r"rioconsole: {folder}\\app\\APPLICOM\.dll e' costruita per x86 a 32 bit: usare "
      r"rioconsole-[0-9.]+-win32\r?\n$"),

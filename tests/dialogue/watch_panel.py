@@ -194,7 +194,7 @@ def lamps(screen, colour, staterows=(4, 8)):
     return None
 
 
-def left_as_found(terminal):
+def left_as_found(terminal, ascii_only=True):
     """What the end of the output left wrong on the terminal, or None."""
     screen = terminal.screen
     problems = []
@@ -205,7 +205,7 @@ def left_as_found(terminal):
         problems.append("attributes left set: %r" % (attrs,))
     if RAW_SEQUENCE.search("\n".join(screen.display)):
         problems.append("sequences shown as text:\n    " + "\n    ".join(rows(screen)))
-    if any(byte >= 0x80 for byte in terminal.raw):
+    if ascii_only and any(byte >= 0x80 for byte in terminal.raw):
         problems.append("output that is not ASCII")
     return problems
 
@@ -341,6 +341,14 @@ def resize(terminal, columns, lines):
     terminal.process.send_signal(signal.SIGWINCH)
 
 
+def matches_below(screen, patterns):
+    """The panel on the screen, from its head line, wherever that is."""
+    shown = rows(screen)
+    heads = [index for index, row in enumerate(shown) if row.startswith("equipment 20")]
+    return len(heads) == 1 and all(re.fullmatch(pattern, row) for pattern, row
+                                   in zip(patterns, shown[heads[0]:] + [None] * len(patterns)))
+
+
 def panel_rows(screen):
     return [row for row in rows(screen) if row.startswith(("equipment 20", "ingresso", "stato ",
                                                             "cambi ", "letture"))]
@@ -350,7 +358,8 @@ def follows_resize(program):
     """The panel follows the terminal's size: widened, or made shorter while
     it still fits, it is drawn again in place, its head line at the top, one
     copy only; narrowed below its width it gives way to the lines, leaving no
-    rows of it behind, and the lines go on when the window is widened again."""
+    rows of it behind, and the lines go on while the window stays too small;
+    large enough again, the panel comes back below the lines, one copy only."""
     with tempfile.TemporaryDirectory() as folder:
         inputs = os.path.join(folder, "inputs")
         write_inputs(inputs, "0x5A,0xC3")
@@ -365,7 +374,10 @@ def follows_resize(program):
             ((80, 15), "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##",
                                           [2] + [0] * 15, r"cambiato %s -0" % T)),
             ((60, 15), "0x5B,0xC3", None),
-            ((80, 24), "0x1B,0xC3", None),
+            ((60, 24), "0x1B,0xC3", None),
+            ((100, 24), "0x5A,0xC3", panel("risponde", counts, ".#.##.#.##....##",
+                                           [4, 0, 0, 0, 0, 0, 2] + [0] * 9,
+                                           r"cambiato %s -0 \+6" % T)),
         ]
         problems = []
         for size, value, expected in steps:
@@ -374,7 +386,7 @@ def follows_resize(program):
             write_inputs(inputs, value)
             if expected:
                 def shown(screen, expected=expected):
-                    return matches(screen, expected) and len(panel_rows(screen)) == 8
+                    return matches_below(screen, expected) and len(panel_rows(screen)) == 8
             else:
                 line = T + " " + " ".join(format(int(byte, 16), "08b")
                                           for byte in value.split(","))
@@ -466,6 +478,69 @@ def panel_with_tags(program):
     return "\n  ".join(problems)
 
 
+KANJI = "\u6f22\u5b57\u5b57"  # three wide characters: six columns
+WIDE_IOLIST = ("ingresso;sigla;descrizione\n0;%s;%s\n6;e\u0301\u0301K12%s;x\n15;%s;y\n"
+               % (KANJI, "\u6f22" * 60, "\u6f22" * 6, "\u30bf\u30b0" * 8))
+
+
+def panel_with_wide_tags(program):
+    """Tags and a description in wide characters (two columns each) and with
+    combining marks (none): the panel's cells stay in line, no row reaches
+    the last column, so the terminal wraps none and each redraw lands on the
+    panel drawn before."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "elenco.csv"), "w", encoding="utf-8") as file:
+            file.write(WIDE_IOLIST)
+        terminal = Terminal(program, folder, COUNT6 + ["--iolist", "elenco.csv"],
+                            {"RIOSIM_INPUTS": SEQUENCE})
+        status = terminal.finish()
+        if status is None:
+            return "still running %.0f s after its last read" % LIMIT
+        problems = left_as_found(terminal, ascii_only=False)
+        shown = rows(terminal.screen)
+        if shown[0].startswith("equipment 20") and shown[15] == "Ctrl-C per terminare":
+            # The cell of input 0 ends in column 15, that of input 6 in 63.
+            tags = terminal.screen.buffer[5]
+            if tags[10].data + tags[12].data + tags[14].data != KANJI or \
+                    tags[62].data != "\u6f22" or tags[56].data != " ":
+                problems.append("the tags are out of their cells: %r" % shown[5])
+            if not shown[13].startswith("cambiato ") or terminal.screen.buffer[13][79].data != " ":
+                problems.append("the last change reaches the last column: %r" % shown[13])
+        else:
+            problems.append("the screen shows\n    %s" % "\n    ".join(shown))
+        if len(panel_rows(terminal.screen)) != 8:
+            problems.append("%d rows of panels on the screen" % len(panel_rows(terminal.screen)))
+        if (terminal.screen.cursor.y, terminal.screen.cursor.x) != (16, 0):
+            problems.append("the cursor is not at the start of the line below the panel")
+        if status != 0:
+            problems.append("exit status %d" % status)
+    return "\n  ".join(problems)
+
+
+def ended_during_the_panel(program, number, settings):
+    """SIGTERM during the panel, or SIGINT while a read never returns (given
+    up after its grace): the terminal is left with the cursor shown and the
+    attributes reset, as at every other end."""
+    with tempfile.TemporaryDirectory() as folder:
+        terminal = Terminal(program, folder, ["watch"], settings)
+        if not terminal.wait_for(lambda screen: reads_shown(screen) >= 1):
+            problems = ["no panel: %r" % rows(terminal.screen)[:3]]
+        else:
+            problems = []
+        time.sleep(0.5)  # a read that does not return is under way
+        terminal.process.send_signal(number)
+        status = terminal.finish()
+        if status is None:
+            return "still running %.0f s after the signal" % LIMIT
+        problems += left_as_found(terminal)
+        given_up = b"readpackibyte non ha risposto" in terminal.raw
+        if given_up != bool(settings):
+            problems.append("the call given up: %s; %r" % (given_up, terminal.raw[-200:]))
+        if status != -number:
+            problems.append("exit status %d, expected to end by signal %d" % (status, number))
+    return "\n  ".join(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
@@ -477,6 +552,11 @@ def main():
         outcomes.append(("the panel follows the inputs until Ctrl-C", live_until_ctrl_c(program)))
         outcomes.append(("redrawn in place, about ten times a second", redraw_rate(program)))
         outcomes.append(("the panel follows a resized terminal", follows_resize(program)))
+        outcomes.append(("tags in wide characters", panel_with_wide_tags(program)))
+        outcomes.append(("SIGTERM during the panel",
+                         ended_during_the_panel(program, signal.SIGTERM, {})))
+        outcomes.append(("a read given up during the panel", ended_during_the_panel(
+            program, signal.SIGINT, {"RIOSIM_STALL_MS": "300:60000"})))
     return report(outcomes)
 
 if __name__ == "__main__":

@@ -388,4 +388,46 @@ TEST(Panel, TagsReadApartInTheirCells)
     }
 }
 
+// Tags and descriptions in wide characters (two columns each) and with
+// combining marks (none): the cells stay in line and no row reaches the
+// last column, as a terminal counts them.
+TEST(Panel, MeasuresTextInTerminalColumns)
+{
+    const std::string kanji = "\xe6\xbc\xa2"; // 漢, two columns
+    const std::string acute = "e\xcc\x81";    // e and a combining accent, one column
+    IoList list;
+    const std::string tags[4] = {kanji + kanji + kanji, kanji + kanji + kanji + kanji,
+                                 "P" + acute + kanji + kanji + kanji + kanji, "K" + acute};
+    for (size_t input = 0; input < 4; ++input) {
+        list.inputs[input].tag = tags[input];
+        list.inputs[input].listed = true;
+        list.order.push_back(static_cast<int8_t>(input));
+    }
+    list.inputs[0].description = "";
+    for (int repeat = 0; repeat < 60; ++repeat) {
+        list.inputs[0].description += kanji;
+    }
+    PanelState state;
+    usetags(state, list);
+    // Six columns fit the cell's seven; cut, each reads apart from the others.
+    EXPECT_EQ(state.celltags[0], tags[0]);
+    EXPECT_EQ(state.celltags[1], kanji + kanji + "~");
+    EXPECT_EQ(state.celltags[2], "P" + acute + kanji + kanji);
+    EXPECT_EQ(state.celltags[3], tags[3]);
+    const uint8_t before[2] = {0x00, 0x00};
+    const uint8_t after[2] = {0x01, 0x00};
+    countread(state, 0, before, "10:15:02.118");
+    countread(state, 0, after, "10:15:03.118");
+    const std::vector<std::string> rows = visiblerows(drawpanel(state, false, true));
+    ASSERT_EQ(rows.size(), static_cast<size_t>(panelrowswithtags));
+    EXPECT_EQ(rows[5], "sigla     " + tags[0] + "   " + kanji + kanji + "~  P" + acute + kanji +
+                           kanji + "      K" + acute);
+    // 32 columns before the description, then 23 of its characters: 78.
+    std::string cut;
+    for (int repeat = 0; repeat < 23; ++repeat) {
+        cut += kanji;
+    }
+    EXPECT_EQ(rows[13], "cambiato 10:15:03.118 +0 " + tags[0] + " " + cut);
+}
+
 } // namespace
