@@ -7,6 +7,17 @@
 #include <filesystem>
 #include <system_error>
 
+std::string temporaryname(const std::string& path, const unsigned char (&random)[8])
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string name = path + ".rioconsole-";
+    for (const unsigned char byte : random) {
+        name += digits[byte >> 4U];
+        name += digits[byte & 15U];
+    }
+    return name + ".tmp";
+}
+
 bool writewholefile(const std::string& path, const std::string& contents)
 {
     WholeFile file;

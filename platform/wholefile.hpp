@@ -55,6 +55,10 @@ bool writewholefile(const std::string& path, const std::string& contents);
 // spelt apart).
 bool samefile(const std::string& first, const std::string& second);
 
+// The name of a temporary file beside path, made from eight random bytes,
+// so that others cannot foresee it.
+std::string temporaryname(const std::string& path, const unsigned char (&random)[8]);
+
 // Per platform: std::fopen by the file's name, close-on-exec.
 std::FILE* openfile(const std::string& path, const char* mode);
 

@@ -132,33 +132,17 @@ bool followlinks(const std::string& path, std::string& followed, std::string& re
     return true;
 }
 
-// A name for the temporary file that others cannot foresee.
-std::string randomsuffix()
-{
-    unsigned char bytes[8] = {};
-    if (getentropy(bytes, sizeof bytes) != 0) {
-        return "";
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string suffix;
-    for (const unsigned char byte : bytes) {
-        suffix += digits[byte >> 4U];
-        suffix += digits[byte & 15U];
-    }
-    return suffix;
-}
-
 // Creates the temporary file exclusively and keeps it open: it is written
 // through that descriptor, never opened again by its name.
 bool maketemporary(WholeFile& file, std::string& reason)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const std::string suffix = randomsuffix();
-        if (suffix.empty()) {
+        unsigned char random[8] = {};
+        if (getentropy(random, sizeof random) != 0) {
             reason = systemreason(errno);
             return false;
         }
-        const std::string name = file.path + ".rioconsole-" + suffix + ".tmp";
+        const std::string name = temporaryname(file.path, random);
         const int descriptor =
             open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor >= 0) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+// After windows.h, which it needs: RtlGenRandom, of advapi32.
+#include <ntsecapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -129,10 +131,13 @@ bool lookatexisting(const std::wstring& wide, WholeFile& file, std::string& reas
 
 bool maketemporary(WholeFile& file, std::string& reason)
 {
-    const std::string lead =
-        file.path + ".rioconsole-" + std::to_string(GetCurrentProcessId()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = lead + std::to_string(attempt) + ".tmp";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        unsigned char random[8] = {};
+        if (RtlGenRandom(random, sizeof random) == FALSE) {
+            reason = systemreason(GetLastError());
+            return false;
+        }
+        const std::string name = temporaryname(file.path, random);
         const HANDLE handle = CreateFileW(widename(name).c_str(), GENERIC_WRITE, 0, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
