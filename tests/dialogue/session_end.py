@@ -22,6 +22,7 @@ import os
 import re
 import resource
 import select
+import shutil
 import signal
 import socket
 import subprocess
@@ -421,6 +422,19 @@ OUTPUTS = {
 }
 
 
+def another_users_copy(program, folder):
+    """The program and the simulated library copied into folder, which any
+    user may enter; returns the command and its environment."""
+    bin_dir, lib_dir = os.path.join(folder, "bin"), os.path.join(folder, "lib")
+    for made in (bin_dir, lib_dir):
+        os.makedirs(made)
+        os.chmod(made, 0o755)
+    copy = os.path.join(bin_dir, os.path.basename(program.program))
+    shutil.copy(program.program, copy)
+    shutil.copy(program.libraries["sim"], os.path.join(lib_dir, program.library_name()))
+    return program.emulator + [copy], {"LD_LIBRARY_PATH": lib_dir}
+
+
 def output_never_read(program, number, expected, output="a pipe"):
     """watch --lines into an output that nobody reads, until its writes
     block: the signal still ends it in order, within 4 s, with one exitbus."""
@@ -430,6 +444,9 @@ def output_never_read(program, number, expected, output="a pipe"):
         os.chmod(folder, 0o777)
         log_path = os.path.join(folder, "calls.log")
         command, extra = program.prepare(folder, "sim")
+        if wrapper == AS_ANOTHER_USER:
+            # The build may lie in a folder that only its owner can enter.
+            command, extra = another_users_copy(program, folder)
         # Far more lines than a pipe or a socket holds.
         env = program.environment(dict(extra, RIOSIM_LOG=program.host_path(log_path),
                                        RIOSIM_INPUTS=";".join(["0,0", "1,0"] * 3000)))
