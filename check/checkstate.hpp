@@ -82,6 +82,8 @@ struct Activation {
     int64_t firstchange = 0;
     int64_t lastchange = 0;
     int64_t lastedge = 0;
+    // When each input left the rest state in it.
+    int64_t leftat[16] = {};
 };
 
 struct CheckState {

@@ -13,6 +13,12 @@ bool inturn(const CheckState& state);
 // Unchanged, at good reads, for the quiet time.
 bool settled(const CheckState& state);
 
+// The inputs are to settle before the next turn, and are then the rest state.
+void settle(CheckState& state);
+
+// At rest and settled, or the bus not answering: a turn may begin.
+bool readyforturn(const CheckState& state);
+
 // Asks for the input at state.current.
 void ask(CheckState& state, CheckOutput& output);
 

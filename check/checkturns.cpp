@@ -27,23 +27,31 @@ void beginwait(CheckState& state)
     state.activation = Activation{};
 }
 
+} // namespace
+
 void settle(CheckState& state)
 {
     state.phase = CheckPhase::settling;
     beginwait(state);
 }
 
-} // namespace
+// A turn begins only once the inputs are at rest and settled; while the
+// bus does not answer it begins at once (its end says the status), and they
+// settle afresh when the bus answers again.
+bool readyforturn(const CheckState& state)
+{
+    return !state.havegood || (state.value == state.rest && (!state.answering || settled(state)));
+}
 
 bool inturn(const CheckState& state)
 {
     return state.phase == CheckPhase::waiting || state.phase == CheckPhase::following;
 }
 
-// Unchanged, at good reads, for the quiet time.
+// Unchanged, at good reads, for the quiet time up to the last good read.
 bool settled(const CheckState& state)
 {
-    return state.stablereads >= quietreads && state.now - state.stablesince >= quietms;
+    return state.stablereads >= quietreads && state.lastgood - state.stablesince >= quietms;
 }
 
 void ask(CheckState& state, CheckOutput& output)
@@ -96,7 +104,7 @@ void judge(CheckState& state, Verdict verdict, const std::string& detail, CheckO
     output.lines.push_back(resultline(state.names, result));
     output.resultschanged = true;
     ++state.current;
-    if (state.current < state.results.size() && state.havegood && state.value != state.rest) {
+    if (state.current < state.results.size() && !readyforturn(state)) {
         settle(state);
     } else {
         asknext(state, output);
@@ -150,6 +158,24 @@ bool ownoperationended(const CheckState& state)
            (away & ~activation.together) == 0 && settled(state);
 }
 
+// The inputs that left the rest state apart within bouncems of the input
+// asked for's own first change, and the input itself: more than one is a
+// bridge behind the first ones.
+uint16_t withown(const CheckState& state)
+{
+    const Activation& activation = state.activation;
+    const int8_t self = state.results[state.current].input;
+    uint16_t bridged = inputbit(self);
+    for (int32_t input = 0; input < inputcount; ++input) {
+        const int64_t apart = activation.leftat[static_cast<size_t>(input)] -
+                              activation.leftat[static_cast<size_t>(self)];
+        if ((activation.apart & inputbit(input)) != 0 && apart < bouncems && -apart < bouncems) {
+            bridged = static_cast<uint16_t>(bridged | inputbit(input));
+        }
+    }
+    return bridged;
+}
+
 } // namespace
 
 void follow(CheckState& state, CheckOutput& output)
@@ -157,6 +183,11 @@ void follow(CheckState& state, CheckOutput& output)
     Activation& activation = state.activation;
     const uint16_t now = state.value;
     const auto fresh = static_cast<uint16_t>((now ^ state.rest) & ~activation.away);
+    for (int32_t input = 0; input < inputcount; ++input) {
+        if ((fresh & inputbit(input)) != 0) {
+            activation.leftat[static_cast<size_t>(input)] = state.now;
+        }
+    }
     if (activation.away == 0 || state.now - activation.firstchange < bouncems) {
         activation.together = static_cast<uint16_t>(activation.together | fresh);
     } else if (fresh != 0) {
@@ -193,7 +224,12 @@ void follow(CheckState& state, CheckOutput& output)
         // inputs still away become the new rest state, said.
         activation.firstchange = activation.firstedge;
         activation.lastchange = activation.lastedge;
-        judgeown(state, output);
+        const uint16_t bridged = withown(state);
+        if (countinputs(bridged) > 1) {
+            judge(state, Verdict::insieme, namedinputs(state.names, bridged, "+"), output);
+        } else {
+            judgeown(state, output);
+        }
     }
 }
 

@@ -121,8 +121,11 @@ void readgap(CheckState& state, int64_t gap, const CheckRead& read, CheckOutput&
         const uint16_t self = inputbit(state.results[state.current].input);
         const bool seen = (state.activation.away & self) != 0 ||
                           (read.status == 0 && ((inputmask(read.bytes) ^ state.rest) & self) != 0);
+        // This read says whether the bus answers: if it does, the next turn
+        // waits for the inputs to settle afresh.
+        state.stablereads = 0;
+        state.answering = read.status == 0;
         if (seen) {
-            state.stablereads = 0;
             return;
         }
         skipturn(state, gapline(gap), output);
@@ -267,9 +270,16 @@ CheckOutput checkread(CheckState& state, const CheckRead& read)
     if (gapped) {
         readgap(state, gap, read, output);
     }
+    const size_t turn = state.current;
+    const CheckPhase phase = state.phase;
     checkbounds(state, output);
     if (state.phase == CheckPhase::over) {
         return output;
+    }
+    // A turn that the time began at this read comes after the read's
+    // inputs: a press in them began before its line and is never credited.
+    if (state.current != turn || state.phase != phase) {
+        state.ready = false;
     }
     if (read.status != 0) {
         failedread(state, read.status, output);

@@ -201,6 +201,7 @@ void checkverdict(Model& model, int input, const std::string& said, uint16_t bef
         (model.timeout <= 0 || model.now - model.askedat < model.timeout)) {
         fail("nessuna risposta or bloccato neither at Enter nor after the timeout", line);
     }
+    checkjudged(model, verdict, detail, named, line);
     model.given[position(model, input)] = said;
     model.asked = -1;
     model.skipping = false;
@@ -283,9 +284,11 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
         if (line == "riepilogo della verifica del cablaggio") {
             model.summary = true;
         } else if (startswith(line, "stato di riposo: ")) {
+            checkrestline(model, line);
             model.rest = parsebits(line.substr(17));
             model.haverest = true;
         } else if (startswith(line, "nuovo stato di riposo: ")) {
+            checkrestline(model, line);
             model.rest = parsebits(line.substr(23));
         } else if (startswith(line, "ingressi attivi a riposo: ")) {
             checkonatrest(model, line.substr(26), line);
@@ -319,6 +322,7 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
                     fail("an input asked for out of the list's order, or not the one r brings back",
                          line);
                 }
+                checkturnbegins(model, line);
                 model.askpos = static_cast<int>(model.nextask);
                 model.askedat = model.now;
                 model.asked = input;
@@ -329,6 +333,7 @@ void checklines(Model& model, const CheckOutput& output, uint16_t before)
                 model.given[position(model, input)].clear();
             } else if (line.substr(space) == ": tornato a riposo") {
                 model.rest = static_cast<uint16_t>(model.rest ^ bit(input));
+                model.restchanged = true;
             } else if (startswith(line.substr(space), ": cambiato a parte, ")) {
                 const std::string after = line.substr(space + 20);
                 if (model.asked < 0 || std::strtol(after.c_str(), nullptr, 10) < bouncems ||

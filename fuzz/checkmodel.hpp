@@ -55,10 +55,47 @@ struct Model {
     int64_t askedat = 0;
     size_t nextask = 0;
     int askpos = -1;
-    // Whether the event being taken is Enter.
+    // Whether the event being taken is Enter, or r.
     bool enter = false;
+    bool again = false;
+    // The time rules (checktiming.cpp): the run of good reads unchanged,
+    // without a failure or a gap, since runstart, and the last good read;
+    // whether the last read failed; whether every input has been at rest for
+    // the settle since its last change, and whether the rest state changed in
+    // the event being taken. waitbegin: the start or the last verdict.
+    int64_t runstart = 0;
+    int32_t runreads = 0;
+    int64_t lastgoodat = -1;
+    bool failed = false;
+    bool ready = false;
+    bool restchanged = false;
+    // Whether the inputs were settled before the read being taken, which the
+    // time may judge on before the read's inputs.
+    bool quietbefore = false;
+    int64_t waitbegin = 0;
+    // The activation of the input asked for, once it began: its first read,
+    // each input's first change away from rest in it (-1: none), and the
+    // moments of the edges of the input asked for.
+    bool active = false;
+    int64_t activestart = 0;
+    std::vector<int64_t> firstaway = std::vector<int64_t>(16, -1);
+    std::vector<int64_t> ownedges;
 };
 
 // The lines of one event, in order; before: the inputs at the last good read
 // before the event, which every key and every timeout is judged on.
 void checklines(Model& model, const CheckOutput& output, uint16_t before);
+
+// A read this much later than the one before is a gap in the reads.
+bool gapped(int64_t sincelast);
+// A read, before its lines are checked: back, the inputs its lines say are
+// back at a former rest state.
+void timingread(Model& model, int16_t status, uint16_t value, int64_t moment, bool gap,
+                uint16_t back);
+// After the lines of an event: value, the inputs at the last good read.
+void timingafter(Model& model, uint16_t value);
+// The lines that take a rest state, that ask for an input, and a verdict.
+void checkrestline(Model& model, const std::string& line);
+void checkturnbegins(Model& model, const std::string& line);
+void checkjudged(Model& model, const std::string& verdict, const std::string& detail,
+                 uint16_t named, const std::string& line);

@@ -58,6 +58,19 @@ void trace(const std::string& event, const CheckOutput& output)
     }
 }
 
+// The inputs that the lines say are back at a former rest state.
+uint16_t backinputs(const CheckOutput& output)
+{
+    uint16_t back = 0;
+    for (const std::string& line : output.lines) {
+        const size_t colon = line.find(": tornato a riposo");
+        if (startswith(line, "ingresso ") && colon != std::string::npos) {
+            back = static_cast<uint16_t>(back | bit(std::atoi(line.c_str() + 9)));
+        }
+    }
+    return back;
+}
+
 struct Run {
     CheckState state;
     Model model;
@@ -92,6 +105,8 @@ struct Run {
         model.incoming = status == 0 ? value : model.value;
         model.sincelast = model.haveread ? moment - model.lastread : 0;
         const CheckOutput output = checkread(state, read);
+        model.now = moment;
+        timingread(model, status, value, moment, gapped(model.sincelast), backinputs(output));
         take(output, before,
              status == 0 ? "read " + std::to_string(value) : "fail " + std::to_string(status));
         if (model.sincelast > readgapms && !checkover(state) &&
@@ -116,6 +131,7 @@ struct Run {
             model.havevalue = true;
             model.value = value;
         }
+        timingafter(model, model.value);
     }
 
     void key(const char* line)
@@ -138,10 +154,14 @@ struct Run {
             model.nextask = current > 0 ? current - 1 : 0;
             model.askpos = -1;
         }
+        model.quietbefore = false;
         model.enter = again.empty();
+        model.again = again == "r" || again == " R\r";
         model.incoming = model.value;
         take(checkkey(state, line, moment), model.value, "key '" + again + "'");
+        timingafter(model, model.value);
         model.enter = false;
+        model.again = false;
         if (model.skipping) {
             fail("the key s in a turn without a verdict");
         }
@@ -149,8 +169,10 @@ struct Run {
 
     void tick()
     {
+        model.quietbefore = false;
         model.incoming = model.value;
         take(checktime(state, moment), model.value, "time");
+        timingafter(model, model.value);
     }
 };
 

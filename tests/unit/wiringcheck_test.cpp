@@ -275,6 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {settle(on({5})), reads(none, 50), reads(on({3}), 50), key("")},
                   {{Verdict::scambiato, "5", 1, 0}}},
+        CheckCase{"a photocell that clears, then the asked input bridged with another: insieme",
+                  {0},
+                  0,
+                  {settle(on({5})), reads(none, 70), reads(on({0, 1}), 20), quiet()},
+                  {{Verdict::insieme, "0+1", 2, 200}}},
         CheckCase{"insieme comes before scambiato: two others, not the input",
                   {3},
                   0,
@@ -323,6 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                   1000,
                   {settle(), reads(none, 105), reads(on({4}), 2), quiet()},
                   {noanswer, clean}},
+        CheckCase{"a press in the read at which the timeout asks for it began before its prompt",
+                  {3, 4},
+                  1000,
+                  {settle(), reads(none, 99), reads(on({4}), 3), quiet(), reads(none, 100)},
+                  {noanswer, untried}},
         CheckCase{"a turn without a single read is not tried",
                   {3, 4, 5},
                   0,
@@ -601,6 +611,27 @@ TEST(WiringCheckLines, AHeldContactMakesANewRestStateAndItsReleaseALineOfItsOwn)
     run.transcript = Transcript{};
     run.feed({quiet(), reads(on({1}), 3), quiet()});
     EXPECT_EQ(run.transcript.lines.front(), "ingresso 1: ok");
+}
+
+TEST(WiringCheckLines, TheNextInputIsAskedForOnlyOnceTheInputsHaveSettled)
+{
+    const std::string next = "ingresso 1 (byte 0, bit 1): azionare e rilasciare";
+    // Enter just after a release: the verdict at once, the next line once
+    // every input has been at rest for the quiet time.
+    Checker enter({0, 1});
+    enter.feed({settle(), reads(on({0}), 3), reads(none, 5), key(""), reads(none, 25)});
+    EXPECT_EQ(enter.transcript.lines.back(), "ingresso 0: ok");
+    enter.feed({reads(none)});
+    EXPECT_EQ(enter.transcript.lines.back(), next);
+
+    // A gap in the reads after a failing read: the bus answers again, and
+    // the inputs settle afresh before the next line.
+    Checker gap({0, 1});
+    gap.feed({settle(), {EventKind::fail, 0, 5, "", 1, 5000}, reads(none, 30)});
+    EXPECT_TRUE(gap.said("ingresso 0: non provato (letture sospese 5000 ms)"));
+    EXPECT_FALSE(gap.said(next));
+    gap.feed({reads(none)});
+    EXPECT_EQ(gap.transcript.lines.back(), next);
 }
 
 TEST(WiringCheckLines, TheBusAnsweringAgainIsSaid)
