@@ -165,10 +165,10 @@ uint16_t withown(const CheckState& state)
 {
     const Activation& activation = state.activation;
     const int8_t self = state.results[state.current].input;
+    const int64_t own = activation.leftat[static_cast<uint8_t>(self)];
     uint16_t bridged = inputbit(self);
     for (int32_t input = 0; input < inputcount; ++input) {
-        const int64_t apart = activation.leftat[static_cast<size_t>(input)] -
-                              activation.leftat[static_cast<size_t>(self)];
+        const int64_t apart = activation.leftat[static_cast<size_t>(input)] - own;
         if ((activation.apart & inputbit(input)) != 0 && apart < bouncems && -apart < bouncems) {
             bridged = static_cast<uint16_t>(bridged | inputbit(input));
         }

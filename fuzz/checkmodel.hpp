@@ -60,26 +60,26 @@ struct Model {
     bool again = false;
     // The time rules (checktiming.cpp): the run of good reads unchanged,
     // without a failure or a gap, since runstart, and the last good read;
-    // whether the last read failed; whether every input has been at rest for
-    // the settle since its last change, and whether the rest state changed in
-    // the event being taken. waitbegin: the start or the last verdict.
+    // waitbegin: the start or the last verdict; the activation of the input
+    // asked for, once it began: its first read, each input's first change
+    // away from rest in it (-1: none), and the moments of its own edges.
     int64_t runstart = 0;
-    int32_t runreads = 0;
     int64_t lastgoodat = -1;
-    bool failed = false;
-    bool ready = false;
-    bool restchanged = false;
-    // Whether the inputs were settled before the read being taken, which the
-    // time may judge on before the read's inputs.
-    bool quietbefore = false;
     int64_t waitbegin = 0;
-    // The activation of the input asked for, once it began: its first read,
-    // each input's first change away from rest in it (-1: none), and the
-    // moments of the edges of the input asked for.
-    bool active = false;
     int64_t activestart = 0;
     std::vector<int64_t> firstaway = std::vector<int64_t>(16, -1);
     std::vector<int64_t> ownedges;
+    int32_t runreads = 0;
+    // Whether the last read failed; whether every input has been at rest for
+    // the settle since its last change; whether the rest state changed in the
+    // event being taken; whether the inputs were settled before the read
+    // being taken (the time may judge on them before the read's inputs);
+    // whether an activation began.
+    bool failed = false;
+    bool ready = false;
+    bool restchanged = false;
+    bool quietbefore = false;
+    bool active = false;
 };
 
 // The lines of one event, in order; before: the inputs at the last good read

@@ -65,8 +65,9 @@ void timingread(Model& model, int16_t status, uint16_t value, int64_t moment, bo
     const bool silence = status == 0 && model.failed && model.lastgoodat >= 0 &&
                          moment - model.lastgoodat > settlems;
     if (gap || silence) {
+        // Across a gap alone, the read that ends it may show it changed.
         const bool seen = (model.active && model.firstaway[asked] >= 0) ||
-                          (gap && status == 0 && ((value ^ model.rest) & self) != 0);
+                          (gap && !silence && status == 0 && ((value ^ model.rest) & self) != 0);
         if (!seen) {
             model.ready = false;
             model.active = false;

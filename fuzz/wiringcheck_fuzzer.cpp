@@ -65,7 +65,7 @@ uint16_t backinputs(const CheckOutput& output)
     for (const std::string& line : output.lines) {
         const size_t colon = line.find(": tornato a riposo");
         if (startswith(line, "ingresso ") && colon != std::string::npos) {
-            back = static_cast<uint16_t>(back | bit(std::atoi(line.c_str() + 9)));
+            back = static_cast<uint16_t>(back | bit(static_cast<int>(std::strtol(line.c_str() + 9, nullptr, 10))));
         }
     }
     return back;
