@@ -5,7 +5,7 @@ that hangs, a selector left on, presses in quick succession, a photocell
 that flickers at the start, one on at the start that clears, a bridge, the bus lost and back with another
 input on, a skipped input, a full disk, an input on at rest outside the
 check. The machine may be busy: a case whose output says a gap in the reads
-that it did not ask for is run again, up to three times in all."""
+that it did not ask for is run again, up to five times in all."""
 
 import argparse
 import os
@@ -137,8 +137,12 @@ def read_gaps(log_path, skip=1):
 
 
 class Case:
+    """gap: the length in milliseconds of the gap in the reads that the case
+    makes (a read that hangs), 0 for none; any shorter gap said is a busy
+    machine's."""
+
     def __init__(self, name, arguments, settings, expected, keys=(), lines=(), status=None,
-                 gap=False, linux=False):
+                 gap=0, linux=False):
         self.name, self.arguments, self.settings = name, arguments, settings
         self.expected, self.keys, self.lines = expected, keys, lines
         self.status, self.gap, self.linux = status, gap, linux
@@ -157,7 +161,7 @@ CASES = [
          {"RIOSIM_INPUTS": presses((0x01, 1000, 1200), (0x02, 2500, 2700), (0x04, 6500, 6700)),
           "RIOSIM_STALL_MS": "1700:4000"},
          {0: "ok", 1: re.compile(r"non provato \(letture sospese (\d+) ms\)"), 2: "ok"},
-         lines=[re.compile(r"letture sospese \d+ ms")], status=5, gap=True),
+         lines=[re.compile(r"letture sospese \d+ ms")], status=5, gap=4000),
     Case("a selector left on, the next contact 1.5 s later", ["--inputs", "0-1"],
          {"RIOSIM_INPUTS": timed((0, 1000), (0x01, 1500), (0x03, 200), 0x01)},
          {0: "bloccato (0)", 1: "non provato"}, keys=[(asked(1), 0.2, b"q\n")], status=5),
@@ -231,10 +235,12 @@ def run_case(program, case):
                       case.keys)
             status, out, err = run.finish()
             problems = judge(case, status, out, err, folder)
-        gaps = [line for line in out if line.startswith("letture sospese ")]
+        # The gaps said that the case did not make.
+        gaps = [line for line in out if line.startswith("letture sospese ")
+                and not (case.gap and int(line.split(" ")[2]) >= case.gap)]
         if not problems:
             return None
-        if case.gap or not gaps:
+        if not gaps:
             return "; ".join(problems) + "\n" + "\n".join(out) + "\n" + err
         tried.append("attempt %d: %s" % (attempt + 1, gaps[0]))
     return "a gap in the reads at every attempt: " + "; ".join(tried)
