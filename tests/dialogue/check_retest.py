@@ -26,11 +26,19 @@ PREVIOUS = (HEADER + "\n"
             "5;0;5;;;ok;;2;2026-12-16T08:15:20.000+01:00;200\n"
             "3;0;3;PS104;Pressostato;non provato;;0;;\n").encode("utf-8")
 START = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d;\d+"
-REST = "0x00,0x00*400"
+REST = "0x00,0x00"
 
 
-def press(byte):
-    return "0x%02X,0x00*60" % byte
+def pressed(*bytes0):
+    """The inputs in time from initbus on, whatever the reads: rest for 700 ms
+    (the quiet time that settles the inputs is 300 ms), then each byte 0 for
+    200 ms with 700 ms of rest after it. A busy machine that reads late by
+    less than the gap that the check says (150 ms) still sees each press in
+    its own turn."""
+    steps = ["0x00,0x00@700"]
+    for byte in bytes0:
+        steps += ["0x%02X,0x00@200" % byte, "0x00,0x00@700"]
+    return ";".join(steps + [REST])
 
 
 def run(program, folder, arguments, inputs=REST):
@@ -69,8 +77,7 @@ def whole_retest(program):
         arguments = ["--retest", program.host_path(previous), "--site", "Depuratore Nord, QE01"]
         for path in new.values():
             arguments += ["--report", program.host_path(path)]
-        inputs = ";".join([REST, press(0x02), REST, press(0x04), REST, press(0x08), REST])
-        result, _ = run(program, folder, arguments, inputs)
+        result, _ = run(program, folder, arguments, pressed(0x02, 0x04, 0x08))
         out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         if asked(out) != [1, 2, 3]:
             problems.append("asked for %r, not 1, 2, 3 in the report's order" % asked(out))
