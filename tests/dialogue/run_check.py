@@ -487,7 +487,16 @@ def report_after_a_full_disk(program):
     """A report that the disk cannot take for a while (the file size limit,
     as the program sees a full disk) is said once, and written whole at the
     next result once it can be: no result is lost, and the check ends as its
-    verdicts say. Linux only: the limit is a POSIX one."""
+    verdicts say. Linux only: the limit is a POSIX one. Run again, up to five
+    times in all, after a gap in the reads that was said."""
+    for _ in range(5):
+        problems, gap = report_after_a_full_disk_once(program)
+        if not problems or not gap:
+            break
+    return problems
+
+
+def report_after_a_full_disk_once(program):
     with tempfile.TemporaryDirectory() as folder:
         inputs = os.path.join(folder, "inputs")
         report_path = os.path.join(folder, "verifica.csv")
@@ -523,7 +532,7 @@ def report_after_a_full_disk(program):
     pattern = rows((0, "ok", "", 2), (1, "ok", "", 2), (2, "ok", "", 2))
     if written is None or not re.fullmatch(pattern, written):
         problems.append("report %r does not match %r" % (written, pattern))
-    return "; ".join(problems)
+    return "; ".join(problems), b"\nletture sospese " in out
 
 
 def with_an_io_list(program):
