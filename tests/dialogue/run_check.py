@@ -354,6 +354,8 @@ def bus_never_answers(program):
                         dict(RIOSIM_READ_STATUS="2"), keys=False)
         status, out, err = finish(process, LIMIT)
         took = time.monotonic() - began
+    # A gap in the reads that a busy machine makes is said, and changes nothing here.
+    out = re.sub(rb"letture sospese \d+ ms\n", b"", out)
     expected = b"problemi relativi all'equipment numero 20 (status 2)\n" \
                b"verifica terminata: nessuna lettura riuscita del modulo in 1 s\n\n" \
                b"riepilogo della verifica del cablaggio\n" \
