@@ -242,9 +242,10 @@ def run_case(program, case):
 
 def slow_disk(program, preload):
     """8 inputs, each pressed 200 ms, 400 ms after the previous result, the
-    reports on a disk whose every fsync takes 500 ms (Linux; under Wine the
-    disk as it is): 8 ok, and no read later than 30 ms after the one before
-    (50 ms under Wine). A busy machine may delay a read that long by itself:
+    reports on a disk whose every fsync takes 500 ms (preloaded into the
+    program, or into Wine, which runs FlushFileBuffers as an fsync of the
+    program's own process): 8 ok, and no read later than 30 ms after the one
+    before (50 ms under Wine). A busy machine may delay a read that long by itself:
     such a run is made again, up to five times; when none keeps that bound,
     the machine is taken to be too busy for it, and what remains is that no
     read waited nearly as long as one fsync (450 ms). A read that
@@ -259,7 +260,7 @@ def slow_disk(program, preload):
                         "RIOSIM_LOG": program.host_path(log_path), "RIOTEST_FSYNC_MS": "500"}
             run = Run(program, folder, ["--inputs", "0-7", "--timeout", "5", "--report",
                                         "verifica.csv", "--report", "verifica.html"],
-                      settings, preload=None if program.windows else preload)
+                      settings, preload=preload)
             status, out, err = run.finish()
             gap = read_gaps(log_path)
         found = verdicts(out)
@@ -274,20 +275,21 @@ def slow_disk(program, preload):
         if gap >= 450 or (problems and not said):
             return "; ".join(tried + problems)
         tried.append("attempt %d: a read %d ms after the one before" % (attempt + 1, gap))
-    print("note: the machine is too busy for the 30 ms bound: " + "; ".join(tried))
+    print("note: the machine is too busy for the %d ms bound: %s" % (bound, "; ".join(tried)))
     return None
 
 
 def full_disk(program):
     """The reports' folder full from the second result to the end (the file
-    size limit, as the program sees a full disk): the last lines of both
-    streams say the report is not up to date, and why; status 4. Linux only."""
+    size limit, as the program sees a full disk: Wine's program writes from
+    its own process too): the last lines of both streams say the report is
+    not up to date, and why; status 4."""
     with tempfile.TemporaryDirectory() as folder:
         report_path = os.path.join(folder, "verifica.csv")
         settings = {"RIOSIM_INPUTS": presses((0x01, 1000, 1200), (0x02, 2500, 2700),
                                              (0x04, 3700, 3900))}
         run = Run(program, folder, ["--inputs", "0-2", "--timeout", "5", "--report",
-                                    report_path], settings,
+                                    program.host_path(report_path)], settings,
                   preexec=lambda: signal.signal(signal.SIGXFSZ, signal.SIG_IGN))
         run.wait_for("ingresso 0: ")
         deadline = time.monotonic() + LIMIT
@@ -298,10 +300,11 @@ def full_disk(program):
         resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE, (size, resource.RLIM_INFINITY))
         status, out, err = run.finish()
     problems = []
-    stale = re.compile(r"rapporto NON aggiornato: %s: .+" % re.escape(report_path))
+    stale = re.compile(r"rapporto NON aggiornato: %s: .+"
+                       % re.escape(program.host_path(report_path)))
     if not out or not stale.fullmatch(out[-1]):
         problems.append("last line of standard output %r" % out[-1:])
-    lines = err.strip().split("\n")
+    lines = program.own_errors(err.encode("latin-1")).decode("latin-1").strip().split("\n")
     if not stale.fullmatch(lines[-1].replace("rioconsole: ", "", 1)):
         problems.append("last line of standard error %r" % lines[-1:])
     if status != 4:
@@ -312,13 +315,13 @@ def full_disk(program):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
-    parser.add_argument("--slow-fsync", help="the preloaded fsync that takes 500 ms (Linux)")
+    parser.add_argument("--slow-fsync", required=True,
+                        help="the preloaded fsync that takes 500 ms, a library of this machine")
     args = parser.parse_args()
     program = Program(args)
     outcomes = [("8 inputs, the reports on a slow disk", slow_disk(program, args.slow_fsync))]
     outcomes += [(case.name, run_case(program, case)) for case in CASES]
-    if not program.windows:
-        outcomes.append(("the reports' folder full from the second result", full_disk(program)))
+    outcomes.append(("the reports' folder full from the second result", full_disk(program)))
     return report(outcomes)
 
 
