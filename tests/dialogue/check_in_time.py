@@ -279,11 +279,26 @@ def slow_disk(program, preload):
     return None
 
 
+def untouched(number):
+    """A report's row of an input without a result yet."""
+    return "%d;0;%d;;;non provato;;0;;" % (number, number)
+
+
 def full_disk(program):
     """The reports' folder full from the second result to the end (the file
     size limit, as the program sees a full disk: Wine's program writes from
     its own process too): the last lines of both streams say the report is
-    not up to date, and why; status 4."""
+    not up to date, and why; status 4. The first result is whatever the
+    machine let it be (a gap said makes it non provato); a run in which the
+    second was on disk before the limit is made again, up to five times."""
+    for _ in range(ATTEMPTS):
+        problems = full_disk_once(program)
+        if problems != "late":
+            return problems
+    return "the second result on disk before the limit at every attempt"
+
+
+def full_disk_once(program):
     with tempfile.TemporaryDirectory() as folder:
         report_path = os.path.join(folder, "verifica.csv")
         settings = {"RIOSIM_INPUTS": presses((0x01, 1000, 1200), (0x02, 2500, 2700),
@@ -291,15 +306,23 @@ def full_disk(program):
         run = Run(program, folder, ["--inputs", "0-2", "--timeout", "5", "--report",
                                     program.host_path(report_path)], settings,
                   preexec=lambda: signal.signal(signal.SIGXFSZ, signal.SIG_IGN))
-        run.wait_for("ingresso 0: ")
+
+        def written():
+            return open(report_path).read().splitlines() if os.path.exists(report_path) else []
         deadline = time.monotonic() + LIMIT
-        while time.monotonic() < deadline and "0;0;0;;;ok" not in (
-                open(report_path).read() if os.path.exists(report_path) else ""):
+        while time.monotonic() < deadline and run.process.poll() is None and (
+                not written() or untouched(0) in written()):
             time.sleep(0.02)
-        size = os.path.getsize(report_path)
-        resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE, (size, resource.RLIM_INFINITY))
+        size = os.path.getsize(report_path) if os.path.exists(report_path) else 0
+        limited = run.process.poll() is None
+        if limited:
+            resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE,
+                             (size, resource.RLIM_INFINITY))
+        late = untouched(1) not in written()
         status, out, err = run.finish()
-    problems = []
+    if late and limited:
+        return "late"
+    problems = [] if limited else ["the check ended before its first result was on disk"]
     stale = re.compile(r"rapporto NON aggiornato: %s: .+"
                        % re.escape(program.host_path(report_path)))
     if not out or not stale.fullmatch(out[-1]):
@@ -309,7 +332,7 @@ def full_disk(program):
         problems.append("last line of standard error %r" % lines[-1:])
     if status != 4:
         problems.append("status %r" % status)
-    return "; ".join(problems)
+    return "; ".join(problems) + ("\n" + "\n".join(out) + "\n" + err if problems else "")
 
 
 def main():
