@@ -284,45 +284,68 @@ def untouched(number):
     return "%d;0;%d;;;non provato;;0;;" % (number, number)
 
 
-def full_disk(program):
-    """The reports' folder full from the second result to the end (the file
-    size limit, as the program sees a full disk: Wine's program writes from
-    its own process too): the last lines of both streams say the report is
-    not up to date, and why; status 4. The first result is whatever the
-    machine let it be (a gap said makes it non provato); a run in which the
-    second was on disk before the limit is made again, up to five times."""
+def fill(folder):
+    """Writes zeros into folder until its file system is full."""
+    with open(os.path.join(folder, "filler"), "wb", buffering=0) as filler:
+        try:
+            while filler.write(bytes(4096)):
+                pass
+        except OSError:
+            pass
+
+
+def full_disk(program, filling):
+    """The reports' folder full from the second result to the end: the last
+    lines of both streams say the report is not up to date, and why; status
+    4. Full as a file system of its own (a small tmpfs, filled: root only),
+    or by the file size limit as the program sees a full disk (Wine's
+    program writes from its own process too). The first result is whatever
+    the machine let it be (a gap said makes it non provato); a run in which
+    the second was on disk before the folder was full is made again, up to
+    five times."""
     for _ in range(ATTEMPTS):
-        problems = full_disk_once(program)
+        with tempfile.TemporaryDirectory() as folder:
+            reports = os.path.join(folder, "rapporti")
+            os.mkdir(reports)
+            if filling == "tmpfs":
+                subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", reports],
+                               check=True)
+            try:
+                problems = full_disk_once(program, folder, reports, filling)
+            finally:
+                if filling == "tmpfs":
+                    subprocess.run(["umount", "-l", reports], check=False)
         if problems != "late":
             return problems
-    return "the second result on disk before the limit at every attempt"
+    return "the second result on disk before the folder was full at every attempt"
 
 
-def full_disk_once(program):
-    with tempfile.TemporaryDirectory() as folder:
-        report_path = os.path.join(folder, "verifica.csv")
-        settings = {"RIOSIM_INPUTS": presses((0x01, 1000, 1200), (0x02, 2500, 2700),
-                                             (0x04, 3700, 3900))}
-        run = Run(program, folder, ["--inputs", "0-2", "--timeout", "5", "--report",
-                                    program.host_path(report_path)], settings,
-                  preexec=lambda: signal.signal(signal.SIGXFSZ, signal.SIG_IGN))
+def full_disk_once(program, folder, reports, filling):
+    report_path = os.path.join(reports, "verifica.csv")
+    settings = {"RIOSIM_INPUTS": presses((0x01, 1000, 1200), (0x02, 2500, 2700),
+                                         (0x04, 3700, 3900))}
+    run = Run(program, folder, ["--inputs", "0-2", "--timeout", "5", "--report",
+                                program.host_path(report_path)], settings,
+              preexec=lambda: signal.signal(signal.SIGXFSZ, signal.SIG_IGN))
 
-        def written():
-            return open(report_path).read().splitlines() if os.path.exists(report_path) else []
-        deadline = time.monotonic() + LIMIT
-        while time.monotonic() < deadline and run.process.poll() is None and (
-                not written() or untouched(0) in written()):
-            time.sleep(0.02)
-        size = os.path.getsize(report_path) if os.path.exists(report_path) else 0
-        limited = run.process.poll() is None
-        if limited:
-            resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE,
-                             (size, resource.RLIM_INFINITY))
-        late = untouched(1) not in written()
-        status, out, err = run.finish()
-    if late and limited:
+    def written():
+        return open(report_path).read().splitlines() if os.path.exists(report_path) else []
+    deadline = time.monotonic() + LIMIT
+    while time.monotonic() < deadline and run.process.poll() is None and (
+            not written() or untouched(0) in written()):
+        time.sleep(0.02)
+    full = run.process.poll() is None
+    if full and filling == "tmpfs":
+        fill(reports)
+    elif full:
+        resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE,
+                         (os.path.getsize(report_path), resource.RLIM_INFINITY))
+    late = untouched(1) not in written()
+    status, out, err = run.finish()
+    left = sorted(name for name in os.listdir(reports) if name != "filler")
+    if late and full:
         return "late"
-    problems = [] if limited else ["the check ended before its first result was on disk"]
+    problems = [] if full else ["the check ended before its first result was on disk"]
     stale = re.compile(r"rapporto NON aggiornato: %s: .+"
                        % re.escape(program.host_path(report_path)))
     if not out or not stale.fullmatch(out[-1]):
@@ -332,6 +355,8 @@ def full_disk_once(program):
         problems.append("last line of standard error %r" % lines[-1:])
     if status != 4:
         problems.append("status %r" % status)
+    if left != ["verifica.csv"]:
+        problems.append("files left %r" % left)
     return "; ".join(problems) + ("\n" + "\n".join(out) + "\n" + err if problems else "")
 
 
@@ -344,7 +369,13 @@ def main():
     program = Program(args)
     outcomes = [("8 inputs, the reports on a slow disk", slow_disk(program, args.slow_fsync))]
     outcomes += [(case.name, run_case(program, case)) for case in CASES]
-    outcomes.append(("the reports' folder full from the second result", full_disk(program)))
+    outcomes.append(("the reports' folder full from the second result (file size limit)",
+                     full_disk(program, "limit")))
+    if os.geteuid() == 0:
+        outcomes.append(("the reports' folder on a tmpfs full from the second result",
+                         full_disk(program, "tmpfs")))
+    else:
+        print("note: not root: no tmpfs of its own for the reports' folder")
     return report(outcomes)
 
 

@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments, read_call_log, report  # noqa: E402
+from program import Program, add_arguments, gap_said, read_call_log, report  # noqa: E402
 from texts import EXIT, INIT  # noqa: E402
 
 VERDICTS = ["ok", "invertito", "insieme", "scambiato", "bloccato", "rimbalzi",
@@ -157,7 +157,7 @@ def run_case_once(program, case):
            if line.startswith(b"rioconsole")]
     if result.returncode != status or own != expected_errors:
         problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
-    return "; ".join(p for p in problems if p), "\nletture sospese " in got
+    return "; ".join(p for p in problems if p), gap_said(got)
 
 
 # What is in the files that a refused report leaves as they are.
@@ -290,7 +290,7 @@ def keys_without_their_line_end_once(program):
     # 0.3 s to settle and 2 s of timeouts, at a read every 10 ms.
     if took > 15 or reads < 150:
         problems.append("%d reads in %.1f s" % (reads, took))
-    return "; ".join(problems), b"\nletture sospese " in out
+    return "; ".join(problems), gap_said(out)
 
 
 def bus_never_answers(program):
@@ -351,7 +351,7 @@ def bus_gone_after_a_verdict_once(program):
     if status != 3 or b"verifica terminata: il modulo non risponde da 10 s\n" not in out or \
             summary not in out or not 9 < took < 25:
         return ("status %r after %.1f s, standard output %r" % (status, took, out[-400:]),
-                b"letture sospese " in out)
+                gap_said(out))
     return "", False
 
 
