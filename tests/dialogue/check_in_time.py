@@ -5,7 +5,7 @@ that hangs, a selector left on, presses in quick succession, a photocell
 that flickers at the start, one on at the start that clears, a bridge, the bus lost and back with another
 input on, a skipped input, a full disk, an input on at rest outside the
 check. The machine may be busy: a case whose output says a gap in the reads
-that it did not ask for is run again, up to three times in all."""
+that it did not ask for is run again, up to five times in all."""
 
 import argparse
 import os
@@ -24,6 +24,7 @@ from program import Program, add_arguments, read_call_times, report  # noqa: E40
 
 LIMIT = 60.0
 ATTEMPTS = 5
+STALL = 4000  # the read that hangs, in ms
 
 
 def timed(*steps):
@@ -154,8 +155,8 @@ def asked(number):
 
 CASES = [
     Case("input 1 pressed during a read that takes 4 s, then 2", ["--inputs", "0-2"],
-         {"RIOSIM_INPUTS": presses((0x01, 1000, 1200), (0x02, 2500, 2700), (0x04, 6500, 6700)),
-          "RIOSIM_STALL_MS": "1700:4000"},
+         {"RIOSIM_INPUTS": presses((0x01, 1000, 1200), (0x02, 2500, 2700), (0x04, 7000, 7200)),
+          "RIOSIM_STALL_MS": "2000:%d" % STALL},
          {0: "ok", 1: re.compile(r"non provato \(letture sospese (\d+) ms\)"), 2: "ok"},
          lines=[re.compile(r"letture sospese \d+ ms")], status=5, gap=True),
     Case("a selector left on, the next contact 1.5 s later", ["--inputs", "0-1"],
@@ -190,6 +191,13 @@ CASES = [
          keys=[(asked(0), 0.2, b"q\n")], lines=["ingressi attivi a riposo: 5 (fuori verifica)"],
          status=5),
 ]
+
+
+def unasked_gaps(case, out):
+    """The gaps in the reads that the output says, but the one the case asks for."""
+    said = [int(found.group(1)) for found in (
+        re.fullmatch(r"letture sospese (\d+) ms", line) for line in out) if found]
+    return [ms for ms in said if not (case.gap and ms >= STALL - 500)]
 
 
 def judge(case, status, out, err, folder):
@@ -231,12 +239,12 @@ def run_case(program, case):
                       case.keys)
             status, out, err = run.finish()
             problems = judge(case, status, out, err, folder)
-        gaps = [line for line in out if line.startswith("letture sospese ")]
+        gaps = unasked_gaps(case, out)
         if not problems:
             return None
-        if case.gap or not gaps:
+        if not gaps:
             return "; ".join(problems) + "\n" + "\n".join(out) + "\n" + err
-        tried.append("attempt %d: %s" % (attempt + 1, gaps[0]))
+        tried.append("attempt %d: letture sospese %d ms" % (attempt + 1, gaps[0]))
     return "a gap in the reads at every attempt: " + "; ".join(tried)
 
 

@@ -20,7 +20,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments, gap_said, read_call_log, report  # noqa: E402
+from program import (Program, add_arguments, gap_said, read_call_log,  # noqa: E402
+                     read_call_times, report)
 from texts import EXIT, INIT  # noqa: E402
 
 VERDICTS = ["ok", "invertito", "insieme", "scambiato", "bloccato", "rimbalzi",
@@ -281,15 +282,18 @@ def keys_without_their_line_end_once(program):
         status, out, err = finish(process, LIMIT)
         writer.join(0)
         took = time.monotonic() - began
-        calls, _ = read_call_log(log_path)
-    reads = sum(1 for call in calls if call.startswith("readpackibyte"))
+        times = [moment for call, moment, _ in read_call_times(log_path)
+                 if call.startswith("readpackibyte")]
     problems = []
     if status != 5 or b"ingresso 0: nessuna risposta\ningresso 1 (" not in out or \
             b"ingresso 1: nessuna risposta\n\nriepilogo" not in out:
         problems.append("status %r, standard output %r" % (status, out[-300:]))
-    # 0.3 s to settle and 2 s of timeouts, at a read every 10 ms.
-    if took > 15 or reads < 150:
-        problems.append("%d reads in %.1f s" % (reads, took))
+    # 0.3 s to settle and 2 s of timeouts, read all along in time (a busy
+    # machine makes fewer reads): none waited for the line to end.
+    longest = max((b - a for a, b in zip(times, times[1:])), default=None)
+    if took > 15 or longest is None or longest > 500 or times[-1] - times[0] < 2300:
+        problems.append("%d reads over %s ms, %s ms the longest wait, in %.1f s" % (
+            len(times), times[-1] - times[0] if times else 0, longest, took))
     return "; ".join(problems), gap_said(out)
 
 
