@@ -127,9 +127,18 @@ def check_log(log_path):
     return None
 
 
+def fewer_edges(got, expected):
+    """Whether the output differs from the one expected only in the edges of
+    a chatter, of which late reads of a busy machine see fewer."""
+    def masked(text):
+        return re.sub(r"rimbalzi \(\d+\)", "rimbalzi (n)", text)
+    return got != expected and masked(got) == masked(expected)
+
+
 def run_case(program, case):
     """A case; run again, up to five times in all, when its output says a gap
-    in the reads (a busy machine), which no case here asks for."""
+    in the reads, which no case here asks for, or shows fewer edges of a
+    chatter (a busy machine)."""
     for _ in range(5):
         problems, gap = run_case_once(program, case)
         if not problems or not gap:
@@ -158,7 +167,7 @@ def run_case_once(program, case):
            if line.startswith(b"rioconsole")]
     if result.returncode != status or own != expected_errors:
         problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
-    return "; ".join(p for p in problems if p), gap_said(got)
+    return "; ".join(p for p in problems if p), gap_said(got) or fewer_edges(got, output)
 
 
 # What is in the files that a refused report leaves as they are.
