@@ -368,6 +368,24 @@ def full_disk_once(program, folder, reports, filling):
     return "; ".join(problems) + ("\n" + "\n".join(out) + "\n" + err if problems else "")
 
 
+def slow_end(program, preload):
+    """The check ends while the reports wait on a disk whose every fsync
+    takes 1.5 s: standard error says the disk keeps the program waiting
+    before the last line says the report was written."""
+    with tempfile.TemporaryDirectory() as folder:
+        run = Run(program, folder, ["--inputs", "0", "--timeout", "5", "--report",
+                                    "verifica.csv"],
+                  {"RIOSIM_INPUTS": presses((0x01, 1000, 1200)), "RIOTEST_FSYNC_MS": "1500"},
+                  preload=preload)
+        status, out, err = run.finish()
+    problems = []
+    if "rioconsole: il disco e' lento: attendo che i rapporti siano scritti" not in err:
+        problems.append("no line of the wait on standard error: %r" % err)
+    if out[-1:] != ["rapporto scritto: verifica.csv"] or status != 0:
+        problems.append("last line %r, status %r" % (out[-1:], status))
+    return "; ".join(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
@@ -384,6 +402,7 @@ def main():
                          full_disk(program, "tmpfs")))
     else:
         print("note: not root: no tmpfs of its own for the reports' folder")
+    outcomes.append(("the end on a slow disk", slow_end(program, args.slow_fsync)))
     return report(outcomes)
 
 
