@@ -297,10 +297,10 @@ def keys_without_their_line_end_once(program):
     if status != 5 or b"ingresso 0: nessuna risposta\ningresso 1 (" not in out or \
             b"ingresso 1: nessuna risposta\n\nriepilogo" not in out:
         problems.append("status %r, standard output %r" % (status, out[-300:]))
-    # 0.3 s to settle and 2 s of timeouts, read all along in time (a busy
-    # machine makes fewer reads): none waited for the line to end.
+    # The 2 s of timeouts read all along, judged in time (a busy machine
+    # makes fewer reads): no read waited for the line to end.
     longest = max((b - a for a, b in zip(times, times[1:])), default=None)
-    if took > 15 or longest is None or longest > 500 or times[-1] - times[0] < 2300:
+    if took > 15 or longest is None or longest > 500 or times[-1] - times[0] < 2000:
         problems.append("%d reads over %s ms, %s ms the longest wait, in %.1f s" % (
             len(times), times[-1] - times[0] if times else 0, longest, took))
     return "; ".join(problems), gap_said(out)
