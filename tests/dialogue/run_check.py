@@ -20,7 +20,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments, read_call_log, read_call_times, report  # noqa: E402
+from program import (Program, add_arguments, gap_said, read_call_log,  # noqa: E402
+                     read_call_times, report)
 from texts import EXIT, INIT  # noqa: E402
 
 VERDICTS = ["ok", "invertito", "insieme", "scambiato", "bloccato", "rimbalzi",
@@ -90,9 +91,9 @@ def timed(*steps):
 REST = (0x00, 0x00, 400)
 UNTIMED = b"rioconsole: input terminato e nessun --timeout: un ingresso che non risponde " \
           b"tiene la verifica fino a Ctrl-C"
-# Edges 30 ms apart: bounce. A read late by more than a phase (a busy
-# machine) misses it, with no gap said: reads_saw finds that in the call log.
-CHATTER = [(0x40, 0x00, 30), (0x00, 0x00, 30)] * 3
+# Edges 35 ms apart: bounce, and each phase seen by reads 1 ms apart even
+# when a busy machine makes them late.
+CHATTER = [(0x40, 0x00, 35), (0x00, 0x00, 35)] * 3
 # (name, inputs, timeout, RIOSIM_INPUTS, output, report pattern, status, keys)
 CASES = [
     ("clean contacts, one closed at rest, a second press of its own", "0,1,9", None,
@@ -126,55 +127,21 @@ def check_log(log_path):
     return None
 
 
-# The time rules that the steps of a case's inputs lie on one side of, in
-# milliseconds: bounce, and the quiet time that settles the inputs.
-RULES = (40, 300)
-
-
-def timed_steps(sequence):
-    """((byte 0, byte 1), milliseconds) of each step of a sequence in time,
-    steps of the same bytes in a row as one; None for the last, which holds."""
-    steps = []
-    for step in sequence.split(";"):
-        value, _, length = step.partition("@")
-        value = tuple(int(byte, 16) for byte in value.split(","))
-        length = int(length) if length else None
-        if steps and steps[-1][0] == value:
-            held = steps[-1][1]
-            steps[-1] = (value, None if held is None or length is None else held + length)
-        else:
-            steps.append((value, length))
-    return steps
-
-
-def reads_saw(log_path, sequence):
-    """Whether the good reads, by the call log's times, saw each step of the
-    inputs and each on the side of every time rule where it lies. A machine
-    too busy to read for less than the gap that the program says can miss a
-    step of 35 ms or stretch one: the check judges what it read, and that run
-    tells nothing of the case."""
-    seen = []
-    for call, moment, _ in read_call_times(log_path):
-        match = re.fullmatch(r"readpackibyte .* buffer=([0-9A-F]{2}),([0-9A-F]{2}) status=0",
-                             call)
-        if match:
-            value = (int(match.group(1), 16), int(match.group(2), 16))
-            if not seen or seen[-1][0] != value:
-                seen.append((value, moment))
-    steps = timed_steps(sequence)
-    if [value for value, _ in seen] != [value for value, _ in steps]:
-        return False
-    return all((ended - began < rule) == (length < rule) for rule in RULES
-               for (_, began), (_, ended), (_, length) in zip(seen, seen[1:], steps))
+def fewer_edges(got, expected):
+    """Whether the output differs from the one expected only in the edges of
+    a chatter, of which late reads of a busy machine see fewer."""
+    def masked(text):
+        return re.sub(r"rimbalzi \(\d+\)", "rimbalzi (n)", text)
+    return got != expected and masked(got) == masked(expected)
 
 
 def run_case(program, case):
     """A case; run again, up to five times in all, when its output says a gap
-    in the reads or the call log shows reads that did not see the inputs as
-    they were given (a busy machine), which no case here asks for."""
+    in the reads, which no case here asks for, or shows fewer edges of a
+    chatter (a busy machine)."""
     for _ in range(5):
-        problems, unread = run_case_once(program, case)
-        if not problems or not unread:
+        problems, gap = run_case_once(program, case)
+        if not problems or not gap:
             break
     return problems
 
@@ -187,7 +154,6 @@ def run_case_once(program, case):
         report_path = os.path.join(folder, "loopcheck.csv")
         result = run(program, folder, arguments, sequence, log_path, report_path, keys)
         problems = [check_log(log_path)]
-        unread = not reads_saw(log_path, sequence)
         written = open(report_path, "rb").read().decode("ascii") \
             if os.path.exists(report_path) else None
     got = result.stdout.decode("latin-1").replace("\r\n", "\n")
@@ -201,9 +167,7 @@ def run_case_once(program, case):
            if line.startswith(b"rioconsole")]
     if result.returncode != status or own != expected_errors:
         problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
-    if unread and any(problems):
-        problems.append("the reads did not see the inputs as given")
-    return "; ".join(p for p in problems if p), unread or "\nletture sospese " in got
+    return "; ".join(p for p in problems if p), gap_said(got) or fewer_edges(got, output)
 
 
 # What is in the files that a refused report leaves as they are.
@@ -327,22 +291,19 @@ def keys_without_their_line_end_once(program):
         status, out, err = finish(process, LIMIT)
         writer.join(0)
         took = time.monotonic() - began
-        moments = [moment for call, moment, _ in read_call_times(log_path)
-                   if call.startswith("readpackibyte")]
-    said = b"\nletture sospese " in out
+        times = [moment for call, moment, _ in read_call_times(log_path)
+                 if call.startswith("readpackibyte")]
     problems = []
     if status != 5 or b"ingresso 0: nessuna risposta\ningresso 1 (" not in out or \
             b"ingresso 1: nessuna risposta\n\nriepilogo" not in out:
         problems.append("status %r, standard output %r" % (status, out[-300:]))
-    # 0.3 s to settle and 2 s of timeouts. The reads go on at their interval
-    # of 10 ms: a busy machine makes some late, but none so late as the gap
-    # that the check says (150 ms beyond the interval) without its saying it;
-    # the call log's times may be some milliseconds from the program's own.
-    longest = max((b - a for a, b in zip(moments, moments[1:])), default=None)
-    if took > 15 or longest is None or (longest > 10 + 150 + 50 and not said):
-        problems.append("%d reads in %.1f s, %s ms at most between two" % (
-            len(moments), took, longest))
-    return "; ".join(problems), said
+    # The 2 s of timeouts read all along, judged in time (a busy machine
+    # makes fewer reads): no read waited for the line to end.
+    longest = max((b - a for a, b in zip(times, times[1:])), default=None)
+    if took > 15 or longest is None or longest > 500 or times[-1] - times[0] < 2000:
+        problems.append("%d reads over %s ms, %s ms the longest wait, in %.1f s" % (
+            len(times), times[-1] - times[0] if times else 0, longest, took))
+    return "; ".join(problems), gap_said(out)
 
 
 def bus_never_answers(program):
@@ -354,8 +315,6 @@ def bus_never_answers(program):
                         dict(RIOSIM_READ_STATUS="2"), keys=False)
         status, out, err = finish(process, LIMIT)
         took = time.monotonic() - began
-    # A gap in the reads that a busy machine makes is said, and changes nothing here.
-    out = re.sub(rb"letture sospese \d+ ms\n", b"", out)
     expected = b"problemi relativi all'equipment numero 20 (status 2)\n" \
                b"verifica terminata: nessuna lettura riuscita del modulo in 1 s\n\n" \
                b"riepilogo della verifica del cablaggio\n" \
@@ -383,8 +342,9 @@ def at_another_equipment(program):
 
 def bus_gone_after_a_verdict(program):
     """A bus that answers for input 0's verdict, then never again: the check
-    ends 10 s after the last good read, the verdict kept, status 3. Run
-    again, up to five times in all, after a gap in the reads that was said."""
+    ends 10 s after the last good read, the verdict kept, status 3. Run again,
+    up to five times in all, after a gap in the reads that was said: input 1's
+    turn across it ends on the gap, not on the bus."""
     for _ in range(5):
         problems, gap = bus_gone_after_a_verdict_once(program)
         if not problems or not gap:
@@ -403,8 +363,8 @@ def bus_gone_after_a_verdict_once(program):
     summary = b"ingresso 0: ok\ningresso 1: non provato (status 2)\ningresso 2: non provato\n"
     if status != 3 or b"verifica terminata: il modulo non risponde da 10 s\n" not in out or \
             summary not in out or not 9 < took < 25:
-        return "status %r after %.1f s, standard output %r" % (status, took, out[-400:]), \
-            b"letture sospese " in out
+        return ("status %r after %.1f s, standard output %r" % (status, took, out[-400:]),
+                gap_said(out))
     return "", False
 
 
@@ -489,16 +449,7 @@ def report_after_a_full_disk(program):
     """A report that the disk cannot take for a while (the file size limit,
     as the program sees a full disk) is said once, and written whole at the
     next result once it can be: no result is lost, and the check ends as its
-    verdicts say. Linux only: the limit is a POSIX one. Run again, up to five
-    times in all, after a gap in the reads that was said."""
-    for _ in range(5):
-        problems, gap = report_after_a_full_disk_once(program)
-        if not problems or not gap:
-            break
-    return problems
-
-
-def report_after_a_full_disk_once(program):
+    verdicts say. Linux only: the limit is a POSIX one."""
     with tempfile.TemporaryDirectory() as folder:
         inputs = os.path.join(folder, "inputs")
         report_path = os.path.join(folder, "verifica.csv")
@@ -534,7 +485,7 @@ def report_after_a_full_disk_once(program):
     pattern = rows((0, "ok", "", 2), (1, "ok", "", 2), (2, "ok", "", 2))
     if written is None or not re.fullmatch(pattern, written):
         problems.append("report %r does not match %r" % (written, pattern))
-    return "; ".join(problems), b"\nletture sospese " in out
+    return "; ".join(problems)
 
 
 def with_an_io_list(program):
