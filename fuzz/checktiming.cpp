@@ -211,7 +211,10 @@ void checkjudged(Model& model, const std::string& verdict, const std::string& de
     }
     for (int input = 0; input < 16; ++input) {
         const int64_t moment = model.firstaway[static_cast<size_t>(input)];
-        if (input != model.asked && moment >= 0 && std::llabs(moment - start) < bridgems) {
+        // Behind first ones that stay away, those were no response.
+        const bool behindfirst = (first & self) == 0 && (first & bit(input)) != 0;
+        if (input != model.asked && moment >= 0 && std::llabs(moment - start) < bridgems &&
+            !behindfirst) {
             fail("ok, invertito or rimbalzi for an input that did not respond alone", line);
         }
     }

@@ -65,7 +65,8 @@ uint16_t backinputs(const CheckOutput& output)
     for (const std::string& line : output.lines) {
         const size_t colon = line.find(": tornato a riposo");
         if (startswith(line, "ingresso ") && colon != std::string::npos) {
-            back = static_cast<uint16_t>(back | bit(static_cast<int>(std::strtol(line.c_str() + 9, nullptr, 10))));
+            back = static_cast<uint16_t>(
+                back | bit(static_cast<int>(std::strtol(line.c_str() + 9, nullptr, 10))));
         }
     }
     return back;
