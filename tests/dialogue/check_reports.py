@@ -272,9 +272,9 @@ def main():
     add_arguments(parser)
     program = Program(parser.parse_args())
     outcomes = [("reports that cannot be written or are not to be replaced",
-                 refused_reports(program))]
-    outcomes.append(("an interruption in the middle of a check", interrupted(program)))
-    outcomes.append(("with an I/O list", with_an_io_list(program)))
+                 refused_reports(program)),
+                ("an interruption in the middle of a check", interrupted(program)),
+                ("with an I/O list", with_an_io_list(program))]
     if not program.windows:
         outcomes.append(("a report after a full disk", report_after_a_full_disk(program)))
     return report(outcomes)

@@ -131,12 +131,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
-    outcomes = [("keys without their line end", keys_without_their_line_end(program))]
-    outcomes.append(("a bus that never answers", bus_never_answers(program)))
-    outcomes.append(("at another equipment", at_another_equipment(program)))
-    outcomes.append(("a bus gone after the first verdict", bus_gone_after_a_verdict(program)))
-    outcomes.append(("--interval beyond --timeout", interval_beyond_timeout(program)))
-    return report(outcomes)
+    return report([("keys without their line end", keys_without_their_line_end(program)),
+                   ("a bus that never answers", bus_never_answers(program)),
+                   ("at another equipment", at_another_equipment(program)),
+                   ("a bus gone after the first verdict", bus_gone_after_a_verdict(program)),
+                   ("--interval beyond --timeout", interval_beyond_timeout(program))])
 
 
 if __name__ == "__main__":

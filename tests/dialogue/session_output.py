@@ -270,12 +270,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
     program = Program(parser.parse_args())
-    outcomes = [("menu with standard output closed", output_closed(
-        program, [], b"2\n0\n" * 100 + b"3\n"))]
-    outcomes.append(("watch with standard output closed", output_closed(
-        program, ["watch", "--interval", "0", "--count", "1000"], b"")))
-    outcomes.append(("watch --lines into a pipe never read, then SIGINT",
-                     output_never_read(program, signal.SIGINT, 130)))
+    outcomes = [("menu with standard output closed",
+                 output_closed(program, [], b"2\n0\n" * 100 + b"3\n")),
+                ("watch with standard output closed",
+                 output_closed(program, ["watch", "--interval", "0", "--count", "1000"], b"")),
+                ("watch --lines into a pipe never read, then SIGINT",
+                 output_never_read(program, signal.SIGINT, 130))]
     for arguments in (["--help"], ["--version"], ["watch", "--help"]):
         outcomes.append(("%s into a closed pipe: status 4 and why" % " ".join(arguments),
                          answer_into_closed_pipe(program, arguments, 4)))

@@ -66,7 +66,7 @@ TEST_P(PanelDrawing, ShowsTheStateByShape)
     }
     EXPECT_EQ(frame.find("m....."), std::string::npos) << "an off input with attributes";
     for (const std::string& parameters : renditions(frame)) {
-        const bool colour = parameters.find("3") != std::string::npos;
+        const bool colour = parameters.find('3') != std::string::npos;
         EXPECT_TRUE(!nocolor || !colour) << "colour without colour: " << parameters;
     }
     size_t onrows = 0;
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "stato      #####   #####   #####   #####   #####   #####   #####   #####",
                     "cambi          1       1       1       1       1       1       1       1",
                     "",
-                    "cambiato 10:15:02.518 +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 +13 +14 "
-                    "+15",
+                    ("cambiato 10:15:02.518 +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 +13 +14 "
+                     "+15"),
                     "",
                     "Ctrl-C per terminare",
                 })}),

@@ -60,10 +60,14 @@ TEST_P(WiringCheck, JudgesEachInput)
     EXPECT_EQ(checkpassed(run.state), passed);
 }
 
+// Made before main, as the table is: a test program without the memory for
+// them fails at its start.
+// NOLINTBEGIN(cert-err58-cpp)
 const Expected untried{Verdict::nonprovato, "", 0, -1};
 const Expected busdown{Verdict::nonprovato, "status 2", 0, -1};
 const Expected noanswer{Verdict::nessunarisposta, "", 0, -1};
 const Expected clean{Verdict::ok, "", 2, 20};
+// NOLINTEND(cert-err58-cpp)
 
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, WiringCheck,

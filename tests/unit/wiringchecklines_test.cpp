@@ -18,8 +18,8 @@ TEST(WiringCheckLines, OpenWithTheSettledRestStateAndAskNamingByteAndBit)
         "problemi relativi all'equipment numero 20 (status 3)",
         "l'equipment numero 20 risponde di nuovo",
         "verifica del cablaggio: un ingresso alla volta, azionato e rilasciato",
-        "tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si raggiunge, r "
-        "ripete il precedente, q termina",
+        ("tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si raggiunge, r "
+         "ripete il precedente, q termina"),
         "stato di riposo: 00000101 10011000",
         "ingressi attivi a riposo: 0, 2 (fuori verifica), 11, 12, 15 (fuori verifica)",
         "ingresso 0 (byte 0, bit 0): azionare e rilasciare",
@@ -62,8 +62,8 @@ TEST(WiringCheckLines, AHeldContactMakesANewRestStateAndItsReleaseALineOfItsOwn)
     run.feed({settle(), reads(on({0}), 30), key(""), reads(on({0}))});
     const std::vector<std::string> held = {
         "verifica del cablaggio: un ingresso alla volta, azionato e rilasciato",
-        "tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si raggiunge, r "
-        "ripete il precedente, q termina",
+        ("tasti: Invio passa all'ingresso successivo, s salta un ingresso che non si raggiunge, r "
+         "ripete il precedente, q termina"),
         "stato di riposo: 00000000 00000000",
         "ingressi attivi a riposo: nessuno",
         "ingresso 0 (byte 0, bit 0): azionare e rilasciare",
@@ -194,8 +194,8 @@ TEST(WiringCheckLines, EachResultAsSoonAsKnownThenTheSummary)
         "ingresso 3: insieme (3+4)",
         "ingresso 4: ok",
         "ingresso 5: non provato",
-        "esiti: ok 1, invertito 0, insieme 1, scambiato 0, bloccato 0, rimbalzi 0, nessuna "
-        "risposta 0, non provato 1",
+        ("esiti: ok 1, invertito 0, insieme 1, scambiato 0, bloccato 0, rimbalzi 0, nessuna "
+         "risposta 0, non provato 1"),
         "",
         "Eseguito da:",
         "Data:",
