@@ -25,6 +25,8 @@ using clock = std::chrono::steady_clock;
 
 const char writtenlead[] = "rapporto scritto: ";
 const char stalelead[] = "rapporto NON aggiornato: ";
+const char diskwaitline[] = "il disco e' lento: attendo che i rapporti siano scritti";
+const int32_t reportpatiencems = 1000;
 const char sitelead[] = "impianto: ";
 const char retestlead[] = "riverifica del rapporto ";
 const char pausednote[] = "rioconsole: la fine dell'input non termina la verifica: q per terminare";
@@ -304,6 +306,11 @@ int runcheck(const CheckOptions& options, CommandStreams& streams, CheckFiles& f
         status = exitbusfailure;
     }
     writereport(run);
+    // A slow disk (a USB stick, a share) may keep the last lines waiting.
+    if (!waitreports(*run.writer, reportpatiencems)) {
+        streams.err << std::string("rioconsole: ") + diskwaitline + "\n";
+        streams.err.flush();
+    }
     stopreportwriter(*run.writer);
     takewrites(run);
     dropcheckfiles(files);

@@ -1,5 +1,6 @@
 #include "check/reportwriter.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,9 @@ struct ReportWriter {
     std::vector<WholeFile*> files;
     std::mutex lock;
     std::condition_variable wake;
+    // Told when a write ends.
+    std::condition_variable ended;
+    bool writing = false;
     // For each report, the newest contents whose write has not begun.
     std::vector<std::optional<std::string>> pending;
     std::vector<ReportOutcome> outcomes;
@@ -43,12 +47,15 @@ void writereports(ReportWriter& writer)
         }
         const std::string contents = std::move(*writer.pending[index]);
         writer.pending[index].reset();
+        writer.writing = true;
         hold.unlock();
         ReportOutcome outcome;
         outcome.index = index;
         outcome.written = rewritewholefile(*writer.files[index], contents, outcome.reason);
         hold.lock();
+        writer.writing = false;
         writer.outcomes.push_back(std::move(outcome));
+        writer.ended.notify_all();
     }
 }
 
@@ -85,6 +92,14 @@ std::vector<ReportOutcome> takeoutcomes(ReportWriter& writer)
     std::vector<ReportOutcome> outcomes;
     outcomes.swap(writer.outcomes);
     return outcomes;
+}
+
+bool waitreports(ReportWriter& writer, int32_t milliseconds)
+{
+    std::unique_lock<std::mutex> hold(writer.lock);
+    return writer.ended.wait_for(hold, std::chrono::milliseconds(milliseconds), [&writer] {
+        return !writer.writing && nextwaiting(writer) == writer.pending.size();
+    });
 }
 
 void stopreportwriter(ReportWriter& writer)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ void queuereport(ReportWriter& writer, size_t index, std::string contents);
 
 // The writes that ended since the last call, in the order they ended.
 std::vector<ReportOutcome> takeoutcomes(ReportWriter& writer);
+
+// Waits at most milliseconds for every report handed over to be written
+// or to have failed; false when writes are still under way.
+bool waitreports(ReportWriter& writer, int32_t milliseconds);
 
 // Waits until every report handed over is written or has failed, then ends
 // the thread; the outcomes stay to be taken.

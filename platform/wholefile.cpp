@@ -18,6 +18,12 @@ std::string temporaryname(const std::string& path, const unsigned char (&random)
     return name + ".tmp";
 }
 
+bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason)
+{
+    return startwholefile(file, reason) && appendwholefile(file, contents, reason) &&
+           finishwholefile(file, reason);
+}
+
 bool writewholefile(const std::string& path, const std::string& contents)
 {
     WholeFile file;

@@ -214,12 +214,6 @@ bool preparewholefile(const std::string& path, bool replace, WholeFile& file, st
     return true;
 }
 
-bool rewritewholefile(WholeFile& file, const std::string& contents, std::string& reason)
-{
-    return startwholefile(file, reason) && appendwholefile(file, contents, reason) &&
-           finishwholefile(file, reason);
-}
-
 bool startwholefile(WholeFile& file, std::string& reason)
 {
     return maketemporary(file, reason);

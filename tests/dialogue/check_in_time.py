@@ -309,6 +309,24 @@ def full_disk(program):
     return "; ".join(problems)
 
 
+def slow_end(program, preload):
+    """The check ends while the reports wait on a disk whose every fsync
+    takes 1.5 s: standard error says the disk keeps the program waiting
+    before the last line says the report was written. Linux only."""
+    with tempfile.TemporaryDirectory() as folder:
+        run = Run(program, folder, ["--inputs", "0", "--timeout", "5", "--report",
+                                    "verifica.csv"],
+                  {"RIOSIM_INPUTS": presses((0x01, 1000, 1200)), "RIOTEST_FSYNC_MS": "1500"},
+                  preload=preload)
+        status, out, err = run.finish()
+    problems = []
+    if "rioconsole: il disco e' lento: attendo che i rapporti siano scritti" not in err:
+        problems.append("no line of the wait on standard error: %r" % err)
+    if out[-1:] != ["rapporto scritto: verifica.csv"] or status != 0:
+        problems.append("last line %r, status %r" % (out[-1:], status))
+    return "; ".join(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     add_arguments(parser)
@@ -319,6 +337,7 @@ def main():
     outcomes += [(case.name, run_case(program, case)) for case in CASES]
     if not program.windows:
         outcomes.append(("the reports' folder full from the second result", full_disk(program)))
+        outcomes.append(("the end on a slow disk", slow_end(program, args.slow_fsync)))
     return report(outcomes)
 
 
