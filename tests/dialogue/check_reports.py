@@ -91,7 +91,16 @@ def refused_reports(program):
 def interrupted(program):
     """An interruption while an input is awaited: the report on disk already
     holds the verdict given, the rest non provato; at the end it has every
-    input, and the bus is closed once."""
+    input, and the bus is closed once. Run again, up to five times in all,
+    after a gap in the reads that was said."""
+    for _ in range(5):
+        problems, gap = interrupted_once(program)
+        if not problems or not gap:
+            break
+    return problems
+
+
+def interrupted_once(program):
     with tempfile.TemporaryDirectory() as folder:
         log_path = os.path.join(folder, "calls.log")
         report_path = os.path.join(folder, "loopcheck.csv")
@@ -116,7 +125,7 @@ def interrupted(program):
         except subprocess.TimeoutExpired:
             process.kill()
             process.communicate()
-            return "still running %.0f s after SIGINT" % LIMIT
+            return "still running %.0f s after SIGINT" % LIMIT, False
         problems = [check_log(log_path)]
         written = open(report_path, "rb").read().decode("ascii") \
             if os.path.exists(report_path) else None
@@ -133,7 +142,7 @@ def interrupted(program):
     expected = 0xC000013A & 0xFF if program.windows else -signal.SIGINT
     if process.returncode != expected:
         problems.append("status %d" % process.returncode)
-    return "; ".join(p for p in problems if p)
+    return "; ".join(p for p in problems if p), b"\nletture sospese " in received + rest
 
 
 IOLIST = ("ingresso;sigla;descrizione\r\n"

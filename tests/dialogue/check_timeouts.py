@@ -102,7 +102,16 @@ def at_another_equipment(program):
 
 def bus_gone_after_a_verdict(program):
     """A bus that answers for input 0's verdict, then never again: the check
-    ends 10 s after the last good read, the verdict kept, status 3."""
+    ends 10 s after the last good read, the verdict kept, status 3. Run
+    again, up to five times in all, after a gap in the reads that was said."""
+    for _ in range(5):
+        problem, gap = bus_gone_after_a_verdict_once(program)
+        if not problem or not gap:
+            break
+    return problem
+
+
+def bus_gone_after_a_verdict_once(program):
     with tempfile.TemporaryDirectory() as folder:
         began = time.monotonic()
         process = start(program, folder, ["--inputs", "0-2", "--timeout", "1"],
@@ -113,8 +122,9 @@ def bus_gone_after_a_verdict(program):
     summary = b"ingresso 0: ok\ningresso 1: non provato (status 2)\ningresso 2: non provato\n"
     if status != 3 or b"verifica terminata: il modulo non risponde da 10 s\n" not in out or \
             summary not in out or not 9 < took < 25:
-        return "status %r after %.1f s, standard output %r" % (status, took, out[-400:])
-    return ""
+        return ("status %r after %.1f s, standard output %r" % (status, took, out[-400:]),
+                b"\nletture sospese " in out)
+    return "", False
 
 
 def interval_beyond_timeout(program):
