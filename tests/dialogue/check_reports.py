@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from check_runs import LIMIT, check_log, finish, reads, rows, run, start, timed  # noqa: E402
-from program import Program, add_arguments, read_call_log, report  # noqa: E402
+from program import Program, add_arguments, gap_said, read_call_log, report  # noqa: E402
 
 # Counted in reads, for the cases that do not judge on time: at --interval 1
 # each read is at least 1 ms after the one before.
@@ -142,7 +142,7 @@ def interrupted_once(program):
     expected = 0xC000013A & 0xFF if program.windows else -signal.SIGINT
     if process.returncode != expected:
         problems.append("status %d" % process.returncode)
-    return "; ".join(p for p in problems if p), b"\nletture sospese " in received + rest
+    return "; ".join(p for p in problems if p), gap_said(received + rest)
 
 
 IOLIST = ("ingresso;sigla;descrizione\r\n"

@@ -14,7 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from program import Program, add_arguments, report  # noqa: E402
+from program import Program, add_arguments, gap_said, report  # noqa: E402
 
 LIMIT = 30.0
 HEADER = "ingresso;byte;bit;sigla;descrizione;esito;dettaglio;fronti;inizio;durata_ms"
@@ -26,14 +26,18 @@ PREVIOUS = (HEADER + "\n"
             "5;0;5;;;ok;;2;2026-12-16T08:15:20.000+01:00;200\n"
             "3;0;3;PS104;Pressostato;non provato;;0;;\n").encode("utf-8")
 START = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d;\d+"
-REST = "0x00,0x00*400"
+# The inputs in time from initbus, not in reads, so that a busy machine that
+# makes fewer reads changes nothing: rest for longer than the 300 ms that
+# settle the inputs, presses of 150 ms, each well within --timeout.
+REST = "0x00,0x00@700"
+IDLE = "0x00,0x00"
 
 
 def press(byte):
-    return "0x%02X,0x00*60" % byte
+    return "0x%02X,0x00@150" % byte
 
 
-def run(program, folder, arguments, inputs=REST):
+def run(program, folder, arguments, inputs=IDLE):
     """Runs the check from a folder of its own inside folder; returns its
     result and whether it opened the bus."""
     own = tempfile.mkdtemp(dir=folder)
@@ -54,7 +58,7 @@ def steady(case, program, attempts=5):
     asks for."""
     for _ in range(attempts):
         problems, out = case(program)
-        if not problems or "\nletture sospese " not in out:
+        if not problems or not gap_said(out):
             break
     return problems
 
@@ -69,7 +73,7 @@ def whole_retest(program):
         arguments = ["--retest", program.host_path(previous), "--site", "Depuratore Nord, QE01"]
         for path in new.values():
             arguments += ["--report", program.host_path(path)]
-        inputs = ";".join([REST, press(0x02), REST, press(0x04), REST, press(0x08), REST])
+        inputs = ";".join([REST, press(0x02), REST, press(0x04), REST, press(0x08), IDLE])
         result, _ = run(program, folder, arguments, inputs)
         out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         if asked(out) != [1, 2, 3]:

@@ -14,7 +14,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from check_runs import LIMIT, finish, reads, start  # noqa: E402
-from program import Program, add_arguments, read_call_log, report  # noqa: E402
+from program import (Program, add_arguments, gap_said, read_call_log,  # noqa: E402
+                     read_call_times, report)
 
 
 def feed(process, steps):
@@ -54,16 +55,19 @@ def keys_without_their_line_end_once(program):
         status, out, err = finish(process, LIMIT)
         writer.join(0)
         took = time.monotonic() - began
-        calls, _ = read_call_log(log_path)
-    reads = sum(1 for call in calls if call.startswith("readpackibyte"))
+        times = [moment for call, moment, _ in read_call_times(log_path)
+                 if call.startswith("readpackibyte")]
     problems = []
     if status != 5 or b"ingresso 0: nessuna risposta\ningresso 1 (" not in out or \
             b"ingresso 1: nessuna risposta\n\nriepilogo" not in out:
         problems.append("status %r, standard output %r" % (status, out[-300:]))
-    # 0.3 s to settle and 2 s of timeouts, at a read every 10 ms.
-    if took > 15 or reads < 150:
-        problems.append("%d reads in %.1f s" % (reads, took))
-    return "; ".join(problems), b"\nletture sospese " in out
+    # The 2 s of timeouts read all along, judged in time (a busy machine
+    # makes fewer reads): no read waited for the line to end.
+    longest = max((b - a for a, b in zip(times, times[1:])), default=None)
+    if took > 15 or longest is None or longest > 500 or times[-1] - times[0] < 2000:
+        problems.append("%d reads over %s ms, %s ms the longest wait, in %.1f s" % (
+            len(times), times[-1] - times[0] if times else 0, longest, took))
+    return "; ".join(problems), gap_said(out)
 
 
 def bus_never_answers(program):
@@ -102,13 +106,14 @@ def at_another_equipment(program):
 
 def bus_gone_after_a_verdict(program):
     """A bus that answers for input 0's verdict, then never again: the check
-    ends 10 s after the last good read, the verdict kept, status 3. Run
-    again, up to five times in all, after a gap in the reads that was said."""
+    ends 10 s after the last good read, the verdict kept, status 3. Run again,
+    up to five times in all, after a gap in the reads that was said: input 1's
+    turn across it ends on the gap, not on the bus."""
     for _ in range(5):
-        problem, gap = bus_gone_after_a_verdict_once(program)
-        if not problem or not gap:
+        problems, gap = bus_gone_after_a_verdict_once(program)
+        if not problems or not gap:
             break
-    return problem
+    return problems
 
 
 def bus_gone_after_a_verdict_once(program):
@@ -123,7 +128,7 @@ def bus_gone_after_a_verdict_once(program):
     if status != 3 or b"verifica terminata: il modulo non risponde da 10 s\n" not in out or \
             summary not in out or not 9 < took < 25:
         return ("status %r after %.1f s, standard output %r" % (status, took, out[-400:]),
-                b"\nletture sospese " in out)
+                gap_said(out))
     return "", False
 
 

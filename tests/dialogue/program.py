@@ -118,6 +118,13 @@ def read_call_log(path):
     return [call for call, _, _ in entries], {thread for _, _, thread in entries}
 
 
+def gap_said(output):
+    """Whether a line of the output (text or bytes) says a gap in the reads,
+    the first line too: one during the first settle comes before any other."""
+    text = output.decode("latin-1") if isinstance(output, bytes) else output
+    return any(line.startswith("letture sospese ") for line in text.splitlines())
+
+
 def add_arguments(parser):
     parser.add_argument("--program", required=True)
     parser.add_argument("--library", required=True, help="the simulated library")

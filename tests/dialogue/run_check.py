@@ -12,7 +12,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from check_runs import check_log, rows, run, timed  # noqa: E402
-from program import Program, add_arguments, report  # noqa: E402
+from program import Program, add_arguments, gap_said, report  # noqa: E402
 
 VERDICTS = ["ok", "invertito", "insieme", "scambiato", "bloccato", "rimbalzi",
             "nessuna risposta", "non provato"]
@@ -71,9 +71,18 @@ CASES = [
 ]
 
 
+def fewer_edges(got, expected):
+    """Whether the output differs from the one expected only in the edges of
+    a chatter, of which late reads of a busy machine see fewer."""
+    def masked(text):
+        return re.sub(r"rimbalzi \(\d+\)", "rimbalzi (n)", text)
+    return got != expected and masked(got) == masked(expected)
+
+
 def run_case(program, case):
     """A case; run again, up to five times in all, when its output says a gap
-    in the reads (a busy machine), which no case here asks for."""
+    in the reads, which no case here asks for, or shows fewer edges of a
+    chatter (a busy machine)."""
     for _ in range(5):
         problems, gap = run_case_once(program, case)
         if not problems or not gap:
@@ -102,7 +111,7 @@ def run_case_once(program, case):
            if line.startswith(b"rioconsole")]
     if result.returncode != status or own != expected_errors:
         problems.append("status %d, standard error %r" % (result.returncode, result.stderr))
-    return "; ".join(p for p in problems if p), "\nletture sospese " in got
+    return "; ".join(p for p in problems if p), gap_said(got) or fewer_edges(got, output)
 
 
 def main():

@@ -1,7 +1,8 @@
 // fsync and fdatasync that take RIOTEST_FSYNC_MS milliseconds (500 when
 // unset) before they do their work, as on a USB stick or a network share:
 // preloaded into the program by the check's tests of reads that keep their
-// schedule while the reports are written. Linux only.
+// schedule while the reports are written; into Wine for the Windows program,
+// whose FlushFileBuffers Wine runs as an fsync of the program's own process.
 #include <dlfcn.h>
 #include <time.h>
 
