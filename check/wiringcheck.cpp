@@ -284,7 +284,13 @@ CheckOutput checktime(CheckState& state, int64_t moment)
 {
     CheckOutput output;
     if (state.phase != CheckPhase::over) {
-        advance(state, moment, true);
+        // Past the gap that the next read will say (a caller woken late),
+        // the time is not known to have been answered: no timeout across it.
+        const int64_t heard = state.haveread
+                                  ? std::min(moment, state.lastread + state.intervalms + readgapms)
+                                  : moment;
+        advance(state, heard, true);
+        advance(state, moment, false);
         checkbounds(state, output);
     }
     return output;

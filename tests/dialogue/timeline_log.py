@@ -91,14 +91,19 @@ def vcd_times(rows, first_run):
     """(index, time) of each row that changes the bus or the inputs, at the
     time the VCD gives it: its own, or a millisecond after the change before
     when that is as late; the gap between the runs (unknown from a
-    millisecond after the first run's last row) takes its own time too."""
+    millisecond after the first run's last row) takes its own time too, by
+    the same rule, with None for its index."""
     origin = rows[0][0]
     times = []
     last = None
     state = None
     for index, (ms, bus, inputs) in enumerate(rows):
         if index == first_run and ms > rows[index - 1][0] + 1:
-            last = rows[index - 1][0] + 1 - origin
+            # Rows of a busy machine's reads in one millisecond push the
+            # first run's last change, and the gap after it, later.
+            gap = rows[index - 1][0] + 1 - origin
+            last = gap if last is None else max(gap, last + 1)
+            times.append((None, last))
             state = None
         now = (bus, inputs if inputs is not None else (state or (0, None))[1])
         if now == state:
@@ -119,6 +124,8 @@ def check_vcd(vcd, rows, first_run):
         problems.append("timescale %r, date %r" % (timescale, date))
     origin = rows[0][0]
     for index, time in vcd_times(rows, first_run):
+        if index is None:
+            continue
         _, bus, inputs = rows[index]
         state = values_at(changes, time)
         if state.get("bus") != str(bus):
@@ -147,6 +154,8 @@ def check_sigrok(path, rows, first_run):
     origin = rows[0][0]
     problems = [] if names == WIRES else ["sigrok's channels %s" % names]
     for index, time in vcd_times(rows, first_run):
+        if index is None:
+            continue
         _, bus, inputs = rows[index]
         sample = samples[time] if time < len(samples) else {}
         if sample.get("bus") != str(bus):
@@ -208,10 +217,12 @@ def case_watch_log(program, folder):
         return "status %d, %r, %r" % (result.returncode, result.stdout, result.stderr)
     vcd = read(folder, "log.vcd").decode("ascii")
     problems, changes = check_vcd(vcd, rows, first_run)
-    # Between the two runs: unknown, from a millisecond after the first run's last row.
-    between = values_at(changes, rows[first_run - 1][0] + 1 - rows[0][0])
+    # Between the two runs: unknown, from a millisecond after the first run's
+    # last row (or after its last change, when that is as late).
+    gaps = [time for index, time in vcd_times(rows, first_run) if index is None]
+    between = values_at(changes, gaps[0]) if gaps else {}
     if set(between.values()) != {"x"} or len(between) != 17:
-        problems.append("between the runs: %r" % between)
+        problems.append("between the runs, at %r: %r" % (gaps, between))
     if "status delle letture fallite: 2 7 $end" not in vcd:
         problems.append("the statuses' comment: %r" % vcd[-120:])
     if shutil.which("sigrok-cli"):

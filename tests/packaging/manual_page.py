@@ -7,7 +7,8 @@ fuzzers' or the benchmark's), and no other, with the simulated module's
 repeat counts; and every example runs, against a tree laid out as the
 packages install it (the program, which finds no simulated module by
 itself, and rioconsole-sim with the simulated module), and gives what the
-page shows, times of day aside."""
+page shows, times of day aside; one that says a gap in the reads, which the
+page does not show, runs again, up to five times in all (a busy machine)."""
 
 import argparse
 import os
@@ -198,9 +199,21 @@ def check_examples(source, program, library, launcher):
         os.makedirs(work)
         env = clean_environment(PATH=bin_folder + os.pathsep + "/usr/bin:/bin", LANG="C.UTF-8")
         for command, expected in runs:
-            answer = subprocess.run(["sh", "-c", command], stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                    encoding="latin-1", env=env, cwd=work, timeout=60)
+            before = set(os.listdir(work))
+            for _ in range(5):
+                answer = subprocess.run(["sh", "-c", command], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        encoding="latin-1", env=env, cwd=work, timeout=60)
+                # A gap in the reads that the page does not show is a busy
+                # machine's: the example runs again, without the files it made.
+                if "letture sospese " not in answer.stdout or "letture sospese " in expected:
+                    break
+                for name in set(os.listdir(work)) - before:
+                    path = os.path.join(work, name)
+                    if os.path.isdir(path):
+                        shutil.rmtree(path)
+                    else:
+                        os.remove(path)
             if TIME_OF_DAY.sub("HH:MM:SS.mmm", answer.stdout) != \
                     TIME_OF_DAY.sub("HH:MM:SS.mmm", expected):
                 problems.append("example %r: the program writes %r, the page %r"

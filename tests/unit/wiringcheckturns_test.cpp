@@ -48,12 +48,39 @@ TEST(WiringCheckTime, TheDeadlineIsTheTimeoutOfTheWaitWhileTheBusAnswers)
     EXPECT_EQ(checkdeadline(run.state), lastgood + 20000);
     run.feed({fails(2, 100), reads(none)});
     // 500 ms answered before the failure, 0 during it.
-    EXPECT_EQ(checkdeadline(run.state), run.moment - interval + 1500);
-    run.take(checktime(run.state, run.moment - interval + 1499));
+    const int64_t deadline = run.moment - interval + 1500;
+    EXPECT_EQ(checkdeadline(run.state), deadline);
+    run.feed({reads(none, 149)});
+    EXPECT_EQ(checkdeadline(run.state), deadline);
+    run.take(checktime(run.state, deadline - 1));
     EXPECT_EQ(run.state.current, 0U);
-    run.take(checktime(run.state, run.moment - interval + 1500));
+    run.take(checktime(run.state, deadline));
     EXPECT_EQ(run.state.current, 1U);
     EXPECT_EQ(run.state.results[0].verdict, Verdict::nessunarisposta);
+}
+
+TEST(WiringCheckTime, NoTimeoutIsJudgedAcrossAGapInTheReadsThatTheNextReadSays)
+{
+    // The caller wakes 2 s after the last read, past the timeout: a machine
+    // too busy to read. The time beyond the gap that a read says is not
+    // counted, and the next read says the gap: the turn is not tried.
+    Checker run({3, 4}, 1000);
+    run.feed({settle(), reads(none, 10)});
+    const int64_t last = run.moment - interval;
+    run.take(checktime(run.state, last + 2000));
+    EXPECT_EQ(run.state.current, 0U);
+    EXPECT_GT(checkdeadline(run.state), last + 2000);
+    run.moment = last + 2000;
+    run.feed({reads(none)});
+    EXPECT_TRUE(run.said("letture sospese 2000 ms"));
+    EXPECT_EQ(run.state.results[0].verdict, Verdict::nonprovato);
+    EXPECT_EQ(run.state.results[0].detail, "letture sospese 2000 ms");
+
+    // Woken within that gap, the timeout is judged as ever.
+    Checker late({3, 4}, 1000);
+    late.feed({settle(), reads(none, 95)});
+    late.take(checktime(late.state, late.moment - interval + 100));
+    EXPECT_EQ(late.state.results[0].verdict, Verdict::nessunarisposta);
 }
 
 TEST(WiringCheckKeys, OtherLinesGetAHintAndChangeNothing)
