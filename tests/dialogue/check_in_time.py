@@ -337,7 +337,19 @@ def full_disk_once(program, folder, reports, filling):
               preexec=lambda: signal.signal(signal.SIGXFSZ, signal.SIG_IGN))
 
     def written():
-        return open(report_path).read().splitlines() if os.path.exists(report_path) else []
+        # Wine replaces a file in steps: for a moment it may be missing.
+        try:
+            with open(report_path) as report:
+                return report.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def size():
+        while True:
+            try:
+                return os.path.getsize(report_path)
+            except FileNotFoundError:
+                time.sleep(0.005)
     deadline = time.monotonic() + LIMIT
     while time.monotonic() < deadline and run.process.poll() is None and (
             not written() or untouched(0) in written()):
@@ -347,7 +359,7 @@ def full_disk_once(program, folder, reports, filling):
         fill(reports)
     elif full:
         resource.prlimit(run.process.pid, resource.RLIMIT_FSIZE,
-                         (os.path.getsize(report_path), resource.RLIM_INFINITY))
+                         (size(), resource.RLIM_INFINITY))
     late = untouched(1) not in written()
     status, out, err = run.finish()
     left = sorted(name for name in os.listdir(reports) if name != "filler")
