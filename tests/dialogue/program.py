@@ -9,6 +9,9 @@ import subprocess
 # What Wine itself may write when a process ends while one of its threads
 # waits inside Wine's server: not the program's.
 WINE_NOISE = re.compile(rb"wine client error:[0-9a-f]+: [^\n]*\n?")
+# The status of a program ended by Ctrl-C under Wine: the low byte of
+# 0xC000013A, which is all that Wine passes on.
+WINDOWS_CTRL_C = 0xC000013A & 0xFF
 
 
 class Program:
@@ -86,6 +89,11 @@ class Program:
                                 stderr=subprocess.PIPE, env=env, cwd=folder, timeout=timeout)
         result.stderr = self.own_errors(result.stderr)
         return result
+
+
+def interrupted_status(program, status):
+    """What the parent sees of a program ended by the signal status - 128."""
+    return WINDOWS_CTRL_C if program.windows else -(status - 128)
 
 
 def read_call_times(path):

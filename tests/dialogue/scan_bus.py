@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from program import Program, add_arguments, read_call_log, report  # noqa: E402
 from texts import EXIT, INIT, read_call  # noqa: E402
-from watch_panel import Terminal, left_as_found, rows  # noqa: E402
+from terminal import Terminal, left_as_found, rows  # noqa: E402
 
 BUS = {"RIOSIM_EQUIPMENT": "3,20,21", "RIOSIM_READ_STATUS_21": "9",
        "RIOSIM_INPUTS_3": "0x01,0x00"}
