@@ -8,7 +8,6 @@ own after it, and says what to do; on pipes it begins no blank line."""
 
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys

@@ -151,7 +151,6 @@ def check_sigrok(path, rows, first_run):
              if line and not line.startswith(";") and not line.startswith("META")]
     names = re.search(r"; Channels \(\d+/\d+\): (.*)", result.stdout.decode()).group(1).split(", ")
     samples = [dict(zip(names, line.split(","))) for line in lines[1:]]
-    origin = rows[0][0]
     problems = [] if names == WIRES else ["sigrok's channels %s" % names]
     for index, time in vcd_times(rows, first_run):
         if index is None:

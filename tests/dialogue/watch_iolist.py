@@ -13,7 +13,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from commands_cases import HEADER, ISO, T, events  # noqa: E402
+from commands_cases import HEADER, T, events  # noqa: E402
 from program import Program, add_arguments, read_call_log, report  # noqa: E402
 from texts import EXIT, INIT  # noqa: E402
 

@@ -9,7 +9,6 @@ import argparse
 import datetime
 import glob
 import os
-import re
 import shutil
 import subprocess
 import sys
