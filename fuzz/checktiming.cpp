@@ -2,9 +2,11 @@
 // apart from the check's own code and constants: the settle before a rest
 // state and before a turn, an activation's beginning and end, bounce, and ok
 // only for an input that responded alone.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,22 @@ bool settletimedout(const Model& model)
 bool movedon(const Model& model)
 {
     return model.enter || (model.timeout > 0 && model.now - model.askedat >= model.timeout);
+}
+
+// A timeout that passed by the time of a read is judged before that read is
+// taken: the verdict knows the reads before it.
+int64_t knownuntil(const Model& model)
+{
+    const bool timedout = !model.enter && movedon(model);
+    return timedout ? model.now - 1 : model.now;
+}
+
+// When input first left the rest state in this activation, as the verdict
+// knew it; -1 for not yet.
+int64_t firstknown(const Model& model, int input)
+{
+    const int64_t moment = model.firstaway[static_cast<size_t>(input)];
+    return moment <= knownuntil(model) ? moment : -1;
 }
 
 void startactivation(Model& model, int64_t moment)
@@ -160,7 +178,6 @@ void checkjudged(Model& model, const std::string& verdict, const std::string& de
              "300 ms",
              line);
     }
-    const auto asked = static_cast<size_t>(model.asked);
     const uint16_t self = bit(model.asked);
     const bool ended = !movedon(model);
     if (ended && !quiet(model)) {
@@ -170,7 +187,7 @@ void checkjudged(Model& model, const std::string& verdict, const std::string& de
     // The first inputs to change decide: those within 40 ms of the first.
     uint16_t first = 0;
     for (int input = 0; input < 16; ++input) {
-        const int64_t moment = model.firstaway[static_cast<size_t>(input)];
+        const int64_t moment = firstknown(model, input);
         if (moment >= 0 && moment - model.activestart < bridgems) {
             first = static_cast<uint16_t>(first | bit(input));
         }
@@ -179,9 +196,9 @@ void checkjudged(Model& model, const std::string& verdict, const std::string& de
     // is judged on its own operation: with the others that changed later
     // than those, within 40 ms of it.
     uint16_t withself = 0;
-    const int64_t ownfirst = model.firstaway[asked];
+    const int64_t ownfirst = firstknown(model, model.asked);
     for (int input = 0; input < 16; ++input) {
-        const int64_t moment = model.firstaway[static_cast<size_t>(input)];
+        const int64_t moment = firstknown(model, input);
         if (ownfirst >= 0 && moment >= 0 && std::llabs(moment - ownfirst) < bridgems &&
             (first & bit(input)) == 0) {
             withself = static_cast<uint16_t>(withself | bit(input));
@@ -205,12 +222,12 @@ void checkjudged(Model& model, const std::string& verdict, const std::string& de
     }
     // The input alone responded: no other input left its rest state within
     // 40 ms of its own first change.
-    const int64_t start = model.firstaway[asked];
+    const int64_t start = firstknown(model, model.asked);
     if (start < 0 || (ended && ((model.incoming ^ model.rest) & self) != 0)) {
         fail("ok, invertito or rimbalzi for an input not operated and back at rest", line);
     }
     for (int input = 0; input < 16; ++input) {
-        const int64_t moment = model.firstaway[static_cast<size_t>(input)];
+        const int64_t moment = firstknown(model, input);
         // Behind first ones that stay away, those were no response.
         const bool behindfirst = (first & self) == 0 && (first & bit(input)) != 0;
         if (input != model.asked && moment >= 0 && std::llabs(moment - start) < bridgems &&
@@ -219,7 +236,10 @@ void checkjudged(Model& model, const std::string& verdict, const std::string& de
         }
     }
     // Bounce: more than two edges, two of them less than 40 ms apart.
-    const std::vector<int64_t>& edges = model.ownedges;
+    std::vector<int64_t> edges;
+    const int64_t known = knownuntil(model);
+    std::copy_if(model.ownedges.begin(), model.ownedges.end(), std::back_inserter(edges),
+                 [known](int64_t edge) { return edge <= known; });
     bool close = false;
     for (size_t one = 0; one < edges.size(); ++one) {
         for (size_t other = one + 1; other < edges.size(); ++other) {
